@@ -1,3 +1,19 @@
+# tracker_library(<name> DEPS ...)
+#   The static library of one subsystem, made of every .cpp file in its folder.
+function(tracker_library name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${L_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
 # tracker_test(NAME <name> SOURCES ... LIBS ... [LABELS ...] [NETNS])
 #   One GoogleTest executable; each of its tests becomes a ctest test.
 #   LABELS "threaded" marks tests that also run under ThreadSanitizer.
@@ -7,9 +23,9 @@ function(tracker_test)
   cmake_parse_arguments(T "NETNS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(T_NETNS)
-    set(_launcher ${PROJECT_SOURCE_DIR}/scripts/in-netns)
-    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${_launcher})
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/in-netns)
   endif()
   set(_props TIMEOUT 120)
   if(T_LABELS)
@@ -19,4 +35,30 @@ function(tracker_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${_props})
+endfunction()
+
+# tracker_subsystem_tests(<sub> LIBS ...)
+#   The tests of one subsystem folder, by file name:
+#     *ThreadTest.cpp  threaded tests, also run under ThreadSanitizer
+#     *NetTest.cpp     tests that bind port 11880 or broadcast: private network namespace
+#                      (also threaded)
+#     *Test.cpp        everything else
+function(tracker_subsystem_tests sub)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB _thread CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*ThreadTest.cpp)
+  file(GLOB _net CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*NetTest.cpp)
+  set(_plain ${_all})
+  if(_thread OR _net)
+    list(REMOVE_ITEM _plain ${_thread} ${_net})
+  endif()
+  if(_plain)
+    tracker_test(NAME ${sub}_tests SOURCES ${_plain} LIBS ${S_LIBS})
+  endif()
+  if(_thread)
+    tracker_test(NAME ${sub}_thread_tests SOURCES ${_thread} LIBS ${S_LIBS} LABELS threaded)
+  endif()
+  if(_net)
+    tracker_test(NAME ${sub}_net_tests SOURCES ${_net} LIBS ${S_LIBS} LABELS threaded NETNS)
+  endif()
 endfunction()
