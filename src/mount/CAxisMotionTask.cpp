@@ -13,7 +13,10 @@ CAxisMotionTask::~CAxisMotionTask() = default;
 
 void CAxisMotionTask::Start()
 {
-    asyncTask->Start();
+    // The worker may end and delete this task (and its handle) before Start returns: hold
+    // the worker object through a handle of our own until then.
+    const CAsyncTask worker = asyncTask;
+    worker->Start();
 }
 
 void CAxisMotionTask::RequestCancel()
