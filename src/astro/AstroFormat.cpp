@@ -184,7 +184,7 @@ std::string FormatCompassPoint(double angle)
     static constexpr std::array<const char*, 8> points = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
     const double a = NormalizeAngle(angle);
     const double q = (a + kPi / 8) / (kPi / 4);
-    // q lies in [0.5, 8.5) for a normalised bearing; the clamp only guards a NaN.
+    // Sector 8 is north again; a bearing that is not a number also reads as north.
     int i = std::isfinite(q) ? static_cast<int>(std::floor(q)) : 0;
     if (i < 0 || i >= 8)
         i = 0;
@@ -194,8 +194,8 @@ std::string FormatCompassPoint(double angle)
 std::string FormatClockTime(bool noSuffix, double hours)
 {
     const double angle = NormalizeAngle(hours * 0.2617993877991494);
-    const AngleParts parts = FormatAngleParts(angle, false, 4);
     const AngleSplit split = SplitAngle(angle, false, 4);
+    const AngleParts parts = FormatAngleSplit(split, 4);
     // A time within half a minute of midnight rounds up to hour 24: that is midnight again.
     const double hour = std::fmod(split.units, 24.0);
     double h12 = hour >= 12 ? hour - 12 : hour;

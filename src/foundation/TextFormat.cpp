@@ -222,31 +222,32 @@ void SetDecimalSeparator(std::string separator)
 
 std::string FormatFloat(std::string_view pattern, double value)
 {
+    // The number is the first run of digit places with at most one point in it.
     const size_t first = pattern.find_first_of("0.");
     if (first == std::string_view::npos)
         return std::string(pattern);
-    const size_t last = pattern.find_last_of("0.");
-    const std::string_view number = pattern.substr(first, last - first + 1);
-    const size_t point = number.find('.');
     int minInteger = 0;
     int decimals = 0;
-    for (size_t i = 0; i < number.size(); ++i) {
-        if (number[i] != '0')
-            continue;
-        if (point == std::string_view::npos || i < point)
-            ++minInteger;
+    bool point = false;
+    size_t end = first;
+    for (; end < pattern.size(); ++end) {
+        if (pattern[end] == '0')
+            ++(point ? decimals : minInteger);
+        else if (pattern[end] == '.' && !point)
+            point = true;
         else
-            ++decimals;
+            break;
     }
+    const std::string suffix(pattern.substr(end));
 
     std::string text(pattern.substr(0, first));
     if (!std::isfinite(value))
-        return text + NonFiniteText(value) + std::string(pattern.substr(last + 1));
+        return text + NonFiniteText(value) + suffix;
     bool isZero = false;
     const std::string digits = FixedText(std::fabs(value), minInteger, decimals, isZero);
     if (value < 0 && !isZero)
         text.insert(0, "-");
-    return text + digits + std::string(pattern.substr(last + 1));
+    return text + digits + suffix;
 }
 
 std::string FloatToStr(double value)

@@ -22,10 +22,9 @@ void SetDecimalSeparator(std::string separator);
 // Pattern formatting of a double: each "0" is a digit place; the integer part shows at
 // least as many digits as there are places before the ".", zero-filled, and all the
 // digits the value has; the places after the "." fix the number of decimals, rounded half
-// away from zero. Other characters are written as they stand, those before the first
-// digit place in front of the number and the rest after it ("00:" writes 7 as "07:",
-// "0.00V" writes 12.346 as "12.35V"). A negative value that does not round to zero gets
-// a leading "-".
+// away from zero. The digit places and their point form one run; the characters before
+// and after it are written as they stand ("00:" writes 7 as "07:", "0.00V" writes 12.346
+// as "12.35V"). A negative value that does not round to zero gets a leading "-".
 std::string FormatFloat(std::string_view pattern, double value);
 
 // The general float text: at most 15 significant digits, no trailing zeros, no decimal
