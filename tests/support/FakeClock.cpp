@@ -9,10 +9,11 @@ namespace fake {
 
 namespace {
 
-int64_t SteadyMs()
+// Fractional milliseconds, so that a fast clock does not move in coarse jumps.
+double SteadyMs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -23,7 +24,7 @@ int64_t FakeClock::NowMs() const
 {
     if (manual_)
         return static_cast<int64_t>(baseDeviceMs_);
-    return static_cast<int64_t>(std::floor(baseDeviceMs_ + static_cast<double>(SteadyMs() - baseRealMs_) * speed_));
+    return static_cast<int64_t>(std::floor(baseDeviceMs_ + (SteadyMs() - baseRealMs_) * speed_));
 }
 
 void FakeClock::Rebase()

@@ -26,7 +26,7 @@ private:
 
     bool manual_ = false;
     double speed_ = 1.0;
-    int64_t baseRealMs_ = 0;
+    double baseRealMs_ = 0.0;
     double baseDeviceMs_ = 0.0;
 };
 

@@ -33,11 +33,25 @@ struct FakeDeviceConfig {
 };
 
 // The tracker's controller as it answers one framed request (":" letter axis payload CR)
-// with "=" data CR or "!" CR: the inquiries, the two axes, and the device memory reached
-// through one device-wide selected address ("C") for "n" and "N". Integer payloads are
-// little-endian upper-case hex; a wrong payload length, a lower-case or other non-hex
-// digit, an axis digit other than "1" or "2", and a letter it does not know all get "!".
-// Memory commands are taken on axis "1" only. Not locked: FakeTracker serialises access.
+// with "=" data CR or "!" CR. Both axes ("1" and "2") answer. Integer payloads and
+// replies are little-endian upper-case hex (3 bytes unless said otherwise):
+//   a b g s     counts per revolution, timer frequency, high-speed ratio, steps per worm
+//   e           firmware "=" major minor model CR, most significant first (also the
+//               answer to the ":e1" LAN search)
+//   q           with 1 only: the feature value; other values "!"
+//   j / E       position with its 0x800000 offset; E is refused while the axis moves
+//   f           three status characters: rate mode | negative << 1 | fast << 2, running,
+//               initialised ("F" sets it)
+//   G H M I J   motion mode (refused while the axis moves), goto steps, brake steps,
+//               step period, start (see FakeAxis)
+//   K / L       stop after the configured stop time / at once
+//   P V O       guide rate "0".."4", level byte (1 byte), auxiliary output "0"/"1"
+//   W           4/5 axis option; 268 - a (a one byte) switches the WiFi off; 0..3 and 8
+//               taken without effect
+//   C n N       device memory on axis "1" only: select a 16-bit address for the whole
+//               device (whichever socket sent it), read the byte there (1 byte), write it
+// A wrong payload length, a lower-case or other non-hex digit, an axis digit other than
+// "1" or "2", and any other letter get "!". Not locked: FakeTracker serialises access.
 class FakeDevice {
 public:
     explicit FakeDevice(const FakeDeviceConfig& config = {});

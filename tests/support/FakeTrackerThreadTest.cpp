@@ -219,6 +219,10 @@ TEST_F(FakeTrackerTest, ProgramRunsToItsCountOverTheWire)
     tracker.AdvanceTime(30000);
     EXPECT_EQ(udp.Ask(":n1\r"), "=05\r");
     EXPECT_EQ(tracker.WithDevice([](FakeDevice& d) { return d.ProgramKind(); }), 0);
+
+    tracker.WithDevice([](FakeDevice& d) { d.SetVoltage(7.41); });
+    EXPECT_EQ(udp.Ask(":C10400\r"), "=\r");
+    EXPECT_EQ(udp.Ask(":n1\r"), "=E5\r"); // 741 = 0x02E5
 }
 
 TEST_F(FakeTrackerTest, LogsHidePasswordBytes)
