@@ -1,8 +1,9 @@
 #include "support/FakeTracker.h"
 
 #include "support/FakeSockets.h"
-#include "foundation/Exception.h"
 #include "support/RequestFramer.h"
+
+#include "foundation/Exception.h"
 
 #include <algorithm>
 #include <atomic>
