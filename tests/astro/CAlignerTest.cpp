@@ -245,6 +245,10 @@ TEST_F(Aligner, MountToSkyLeavesFirstAxisTermsOutNearThePoles)
         const double expectedA = c.termsOnFirstAxis ? 0.5 + 0.002 / std::cos(mount.b) + 0.003 * std::tan(mount.b) : 0.5;
         EXPECT_EQ(mount.a, expectedA) << c.b;
     }
+    const U_ASTRO_COORD c{0.5, 0.3};
+    EXPECT_EQ(model.RemoveZeroOffset(c).b, 0.3 - 0.001);
+    EXPECT_EQ(model.RemoveCollimation(c).a, 0.5 - 0.002 / std::cos(0.3));
+    EXPECT_EQ(model.RemoveNonPerpendicularity(c).a, 0.5 - 0.003 * std::tan(0.3));
     // Away from the poles the horizontal position matches the sky position's.
     for (double b = -1.2; b < 1.3; b += 0.3) {
         U_ASTRO_COORD mount{0.7, b}, sky;
