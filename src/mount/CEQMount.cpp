@@ -2,11 +2,14 @@
 
 #include "CTask_StartEQTracking.h"
 
+#include "astro/CAlignerEQ.h"
+
 #include <memory>
 
 CEQMount::CEQMount()
 {
     isEquatorial = true;
+    aligner = std::make_unique<CAlignerEQ>(pitchLimit, &sideMode);
 }
 
 MountResult CEQMount::StartTracking()
@@ -36,5 +39,8 @@ Nullable<int32_t> CEQMount::GetTrackingState()
 
 void CEQMount::GotoEnded()
 {
-    sideMode = 0;
+    // Nothing sets another side mode; skipping the redundant store keeps this worker from
+    // writing a value the pointing model reads on other threads.
+    if (sideMode != 0)
+        sideMode = 0;
 }

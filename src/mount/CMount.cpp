@@ -16,6 +16,9 @@ constexpr double kSlewStopBelow = 7.292115845221406e-11;  // 1e-6 x sidereal
 constexpr double kMaxBacklash = 0.03490658503988659;      // 2 degrees
 constexpr double kGuideRateLimit = 7.365037003673621e-05; // 1.01 x sidereal
 constexpr int64_t kMinTakeUpMs = 20;
+constexpr double kHighestUpperLimit = 1.5707963267948966; // 90 degrees
+constexpr double kLowestUpperLimit = 0.7853981633974483;  // 45 degrees, exclusive
+constexpr double kLowestLowerLimit = -0.5235987755982988; // -30 degrees, exclusive
 
 } // namespace
 
@@ -117,6 +120,20 @@ MountResult CMount::SetAxisPosition(AXISID axis, double angle)
     return McSetPosition(axis, normalised);
 }
 
+MountResult CMount::SetAltitudeLimits(double lower, double upper)
+{
+    if (upper > kHighestUpperLimit)
+        upper = kHighestUpperLimit;
+    if (!(upper > kLowestUpperLimit))
+        return kMrFailed;
+    // The upper limit is kept even when the lower one is then refused.
+    pitchLimit.upper = upper;
+    if (!(lower > kLowestLowerLimit && lower < kLowestUpperLimit))
+        return kMrFailed;
+    pitchLimit.lower = lower;
+    return kMrOk;
+}
+
 MountResult CMount::SetBacklash(AXISID axis, double angle)
 {
     if (!IsAxis(axis) || !(angle >= 0.0 && angle <= kMaxBacklash))
@@ -156,6 +173,30 @@ MountResult CMount::GetAxisPosition(AXISID axis, double* out)
     const MountResult r = McReadPosition(axis);
     *out = axisAngle[axis];
     return r;
+}
+
+MountResult CMount::GetSkyPosition(U_ASTRO_COORD* out)
+{
+    for (AXISID axis = 0; axis < 2; ++axis) {
+        const MountResult r = McReadPosition(axis);
+        if (r != kMrOk)
+            return r;
+    }
+    U_ASTRO_COORD axes{axisAngle[0], axisAngle[1]};
+    aligner->MountToSky(axes, *out, true);
+    return kMrOk;
+}
+
+MountResult CMount::GetHorizontalPosition(U_ASTRO_COORD* out)
+{
+    double axes[2];
+    for (AXISID axis = 0; axis < 2; ++axis) {
+        const MountResult r = GetAxisPosition(axis, &axes[axis]);
+        if (r != kMrOk)
+            return r;
+    }
+    *out = aligner->MountToHorizontal({axes[0], axes[1]});
+    return kMrOk;
 }
 
 MountResult CMount::GetAxisStatus(AXISID axis, AxisStatus* out)

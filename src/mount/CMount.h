@@ -5,6 +5,8 @@
 #include "LockedValue.h"
 #include "MountResult.h"
 
+#include "astro/AstroCoord.h"
+#include "astro/CAligner.h"
 #include "astro/SkyHelpers.h"
 #include "foundation/Exception.h"
 #include "foundation/Nullable.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Status word of one axis, as last read from the controller or last commanded.
 using AxisStatus = int32_t;
@@ -103,6 +106,7 @@ public:
 
     // Setters.
     virtual MountResult SetAxisPosition(AXISID axis, double angle);
+    virtual MountResult SetAltitudeLimits(double lower, double upper);
     virtual MountResult SetBacklash(AXISID axis, double angle);
     virtual MountResult SetGuideRate(AXISID axis, double rate);
     virtual MountResult SetTracking(bool on);
@@ -110,6 +114,10 @@ public:
 
     // Queries.
     virtual MountResult GetAxisPosition(AXISID axis, double* out);
+    // Hour angle and declination (pointing frame) of the axes, through the pointing model.
+    virtual MountResult GetSkyPosition(U_ASTRO_COORD* out);
+    // Azimuth and altitude of the axes.
+    virtual MountResult GetHorizontalPosition(U_ASTRO_COORD* out);
     virtual MountResult GetAxisStatus(AXISID axis, AxisStatus* out);
     virtual MountResult GetMotionState(uint8_t* out);
     virtual bool IsPulseGuiding(AXISID axis);
@@ -129,6 +137,8 @@ public:
     void StopAllTasks();
 
     ZK::CAxisMotionTaskManager taskManager;
+    // The pointing model, made by the mount kind on pitchLimit.
+    std::unique_ptr<CAligner> aligner;
 
     int32_t mountKind = -1; // -1 unknown, 2 alt-azimuth, 3 equatorial
     bool isEquatorial = false;
@@ -148,6 +158,7 @@ public:
     std::atomic<double> backlash[2] = {0.0, 0.0};
     const bool backlashOn = true;
     const double takeUpRate = 64 * kSiderealRate;
+    PITCH_LIMIT pitchLimit; // 0 and 75 degrees
     double arrivalTolerance = 0.0005817764173314432;
     double approachOffset = 0.0;
     double finalOffset = 0.0;

@@ -1,5 +1,6 @@
 #include "ScriptedController.h"
 
+#include "astro/CLocation.h"
 #include "foundation/TimeUtil.h"
 
 #include <chrono>
@@ -28,6 +29,12 @@ void ScriptedController::SetReported(AXISID axis, double angle, AxisStatus statu
     std::lock_guard lock(mutex_);
     reportedAngle_[axis] = angle;
     reportedStatus_[axis] = status;
+}
+
+void ScriptedController::QueueAngles(AXISID axis, std::vector<double> angles)
+{
+    std::lock_guard lock(mutex_);
+    queuedAngles_[axis].insert(queuedAngles_[axis].end(), angles.begin(), angles.end());
 }
 
 std::vector<McCall> ScriptedController::Calls() const
@@ -109,6 +116,10 @@ MountResult ScriptedController::McReadPosition(AXISID axis)
     const MountResult r = Enter("ReadPosition", axis, 0);
     if (r == kMrOk) {
         std::lock_guard lock(mutex_);
+        if (!queuedAngles_[axis].empty()) {
+            reportedAngle_[axis] = queuedAngles_[axis].front();
+            queuedAngles_[axis].pop_front();
+        }
         axisAngle[axis] = reportedAngle_[axis];
     }
     return r;
@@ -178,4 +189,14 @@ MountResult PlainScriptedMount::StopTracking()
 bool PlainScriptedMount::ShouldStartTracking(AXISID)
 {
     return shouldTrack;
+}
+
+LatitudeScope::LatitudeScope(double latitude) : saved_(GetLocation()->latitude)
+{
+    GetLocation()->latitude = latitude;
+}
+
+LatitudeScope::~LatitudeScope()
+{
+    GetLocation()->latitude = saved_;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mount/CAzMount.h"
+#include "mount/CEQMount.h"
 #include "mount/CMount.h"
 
 #include <condition_variable>
@@ -32,6 +34,9 @@ public:
     void FailAlways(const std::string& op, MountResult result);
     // What ReadPosition and ReadStatus report for the axis.
     void SetReported(AXISID axis, double angle, AxisStatus status);
+    // Angles that the next successful position reads of the axis report, one per read; the
+    // last one stays reported afterwards.
+    void QueueAngles(AXISID axis, std::vector<double> angles);
 
     std::vector<McCall> Calls() const;
     std::vector<McCall> CallsOf(const std::string& op) const;
@@ -62,6 +67,7 @@ private:
     std::map<std::string, bool> held_;
     std::map<std::string, size_t> holding_;
     double reportedAngle_[2] = {0, 0};
+    std::deque<double> queuedAngles_[2];
     AxisStatus reportedStatus_[2] = {kAxisStopped, kAxisStopped};
 };
 
@@ -79,4 +85,27 @@ public:
     std::atomic<int> startTrackingCalls{0};
     std::atomic<int> stopTrackingCalls{0};
     std::atomic<bool> shouldTrack{true};
+};
+
+// The scripted controller on an equatorial and on an alt-azimuth mount.
+class ScriptedEQMount : public ScriptedController, public CEQMount {
+public:
+    ~ScriptedEQMount() override { StopAllTasks(); }
+};
+
+class ScriptedAzMount : public ScriptedController, public CAzMount {
+public:
+    ~ScriptedAzMount() override { StopAllTasks(); }
+};
+
+// Sets the observer's latitude for the life of the object.
+class LatitudeScope {
+public:
+    explicit LatitudeScope(double latitude);
+    ~LatitudeScope();
+    LatitudeScope(const LatitudeScope&) = delete;
+    LatitudeScope& operator=(const LatitudeScope&) = delete;
+
+private:
+    double saved_;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/ByteVector.h"
+
+#include <atomic>
+
+// Diagnostics of alt-azimuth tracking: the tracking task hands over its loop settings at the
+// start ("S" record, 21 bytes) and its figures at every step ("A" record, 105 bytes). Each
+// record goes to the file "azt.out" in the current directory while the flag is on. The flag
+// is off unless a caller (a test, a debugging session) switches it on; failures are ignored.
+extern std::atomic<bool> diagToFile;
+
+// period in seconds, gains, and the correction limit as a fraction of the nominal rate.
+void DiagTrackingStart(double period, double kp, double ki, double kd, double limit);
+// Seconds since the anchor, then pairs (axis 0, axis 1) in radians, rad/s or rad·s.
+void DiagTrackingStep(double elapsed, double desired0, double desired1, double pos0, double pos1,
+                      double integral0, double integral1, double deriv0, double deriv1, double nominal0,
+                      double nominal1, double correction0, double correction1);
+
+// The records as they are sent: little-endian floats, angles in arcseconds.
+ByteVector DiagStartRecord(double period, double kp, double ki, double kd, double limit);
+ByteVector DiagStepRecord(double elapsed, const double figures[12]);
+
+// Creates the file sink when it does not exist yet.
+void DiagEnsureSinks();
+// Appends a record to "azt.out", opening (and replacing) the file at the first record.
+void DiagWriteFile(const ByteVector& record);
