@@ -64,6 +64,7 @@ void CAxisMotionTaskManager::Start(std::unique_ptr<CAxisMotionTask> task)
     Nullable<int32_t> oldState, newState;
     std::array<Nullable<int32_t>, 2> savedLast;
     size_t slot = 0;
+    uint64_t serial = 0;
     {
         std::lock_guard lock(stateMutex);
         oldState = CombinedState();
@@ -79,6 +80,7 @@ void CAxisMotionTaskManager::Start(std::unique_ptr<CAxisMotionTask> task)
         while (tasks[slot])
             ++slot;
         tasks[slot] = std::move(task);
+        serial = slotSerial[slot] = ++nextSerial;
         savedLast = lastState;
         for (int32_t i = 0; i < 2; ++i)
             if (Controls(c, i))
@@ -93,22 +95,30 @@ void CAxisMotionTaskManager::Start(std::unique_ptr<CAxisMotionTask> task)
             listenerError = std::current_exception();
         }
     }
-    try {
-        raw->Start();
-    } catch (...) {
-        // No worker: take the task back out so that its axes are not blocked for good.
-        std::unique_ptr<CAxisMotionTask> failed;
-        Nullable<int32_t> restored;
-        {
-            std::lock_guard lock(stateMutex);
-            failed = std::move(tasks[slot]);
-            lastState = savedLast;
-            restored = CombinedState();
+    Nullable<int32_t> restored;
+    bool startFailed = false;
+    {
+        // The worker is started under the lock: a stop on another thread (or in a listener
+        // above) either takes the task out before this point, and it is never started, or
+        // only after its worker exists, so that the stop can join it.
+        std::lock_guard lock(stateMutex);
+        if (!tasks[slot] || slotSerial[slot] != serial) {
+            // Stopped before it ran: the stopping thread has deleted it.
+        } else {
+            try {
+                raw->Start();
+            } catch (...) {
+                // No worker: take the task back out so that its axes are not blocked for good.
+                tasks[slot].reset();
+                lastState = savedLast;
+                restored = CombinedState();
+                startFailed = true;
+                listenerError = std::current_exception();
+            }
         }
-        if (!(restored == newState))
-            MotionStateChanged.Fire(restored);
-        throw;
     }
+    if (startFailed && !(restored == newState))
+        MotionStateChanged.Fire(restored);
     if (listenerError)
         std::rethrow_exception(listenerError);
 }

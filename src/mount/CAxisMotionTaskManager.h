@@ -83,6 +83,8 @@ private:
 
     std::mutex stateMutex;
     std::array<std::unique_ptr<CAxisMotionTask>, 3> tasks;
+    std::array<uint64_t, 3> slotSerial{}; // which registration a slot holds, under stateMutex
+    uint64_t nextSerial = 0;
     std::array<Nullable<int32_t>, 2> lastState;
     MotionTaskRetryState retryState;
     int32_t endingTasks = 0;          // workers inside OnTaskEnd, under stateMutex

@@ -313,6 +313,28 @@ TEST(MotionTaskManager, RequestCancelLeavesTheTaskToEndByItself)
     EXPECT_FALSE(m.IsControlled(0));
 }
 
+TEST(MotionTaskManager, StoppedBeforeItsWorkerStartsItNeverRuns)
+{
+    CAxisMotionTaskManager m;
+    m.MarkAxisStopped(0);
+    m.MarkAxisStopped(1);
+    bool stopped = false;
+    // The start's own firing comes before the worker starts; a listener may stop the task.
+    m.MotionStateChanged.Add([&](Nullable<int32_t>) {
+        if (!stopped) {
+            stopped = true;
+            m.StopAxisTasks(0);
+        }
+    });
+    auto trace = std::make_shared<Trace>();
+    m.Start(std::make_unique<TestTask>(Control(true, false, false, 8, 8), UntilCancelled, trace));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(trace->destroyed);
+    EXPECT_FALSE(trace->ran);
+    EXPECT_FALSE(m.IsControlled(0));
+    EXPECT_FALSE(m.GetMotionState().HasValue());
+}
+
 TEST(MotionTaskManager, VisitorSeesTaskAndRemembered)
 {
     CAxisMotionTaskManager m;

@@ -75,8 +75,9 @@ TEST_F(MotionTasks, RetryStopRepeatsEvery200msUntilAccepted)
     EXPECT_GE(stops[1].tickMs - stops[0].tickMs, 200);
     EXPECT_GE(stops[2].tickMs - stops[1].tickMs, 200);
     EXPECT_EQ(Remembered(m, 0), Nullable<int32_t>(1));
+    // The end fires its events after the task has left its slot.
+    ASSERT_TRUE(Eventually([&] { return retries.Get().size() == 2; }));
     const auto states = retries.Get();
-    ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0].axis0Retrying, Nullable<bool>(true));
     EXPECT_FALSE(states[1].axis0Retrying.HasValue());
 }
@@ -187,7 +188,7 @@ TEST_F(MotionTasks, SlewRetriesAndTellsTheMainThread)
     const auto rates = m.CallsOf("SetAxisRate");
     ASSERT_EQ(rates.size(), 3u);
     EXPECT_GE(rates[2].tickMs - rates[1].tickMs, 200);
-    EXPECT_EQ(retries.Get().size(), 2u) << "true once, then cleared at the end";
+    EXPECT_TRUE(Eventually([&] { return retries.Get().size() == 2; })) << "true once, then cleared at the end";
     EXPECT_TRUE(ends.empty()) << "onEnd runs on the main thread";
     ASSERT_TRUE(Eventually([&] {
         main.RunPending();

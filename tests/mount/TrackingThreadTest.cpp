@@ -74,7 +74,8 @@ TEST(EQTracking, RetriesEvery500msUntilAccepted)
     ASSERT_EQ(rates.size(), 3u);
     EXPECT_GE(rates[1].tickMs - rates[0].tickMs, 500);
     EXPECT_GE(rates[2].tickMs - rates[1].tickMs, 500);
-    EXPECT_EQ(retryFirings, 2) << "on at the first failure, cleared at the end";
+    // The end fires its events after the task has left its slot.
+    EXPECT_TRUE(Eventually([&] { return retryFirings == 2; })) << "on at the first failure, cleared at the end";
     EXPECT_FALSE(m.taskManager.GetRetryState().axis0Retrying.HasValue());
     EXPECT_EQ(m.taskManager.GetMotionState(), Nullable<int32_t>(kMotionTracking | kMotionStopped));
 
