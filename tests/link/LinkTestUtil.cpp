@@ -5,10 +5,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 std::mutex StreamLogCapture::mutex_;
@@ -94,4 +96,49 @@ PtyPair::PtyPair()
         throw std::runtime_error("PtyPair: no pseudo-terminal");
     const std::string full = ::ptsname(master_.Get());
     slaveName_ = full.substr(std::string("/dev/").size());
+}
+
+SearchResponder::SearchResponder(const std::vector<std::string>& voices, Answer answer) : answer_(std::move(answer))
+{
+    for (const std::string& ip : voices)
+        voices_.emplace_back(ip, std::make_unique<RawUdpPeer>(ip));
+    wake_.Reset(::eventfd(0, EFD_CLOEXEC));
+    thread_ = std::thread([this] { Run(); });
+}
+
+SearchResponder::~SearchResponder()
+{
+    const uint64_t one = 1;
+    (void)!::write(wake_.Get(), &one, sizeof one);
+    thread_.join();
+}
+
+std::vector<std::string> SearchResponder::Requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void SearchResponder::Run()
+{
+    std::map<std::string, int> counts;
+    for (;;) {
+        pollfd wake{wake_.Get(), POLLIN, 0};
+        if (::poll(&wake, 1, 0) > 0)
+            return;
+        std::string bytes, fromIp;
+        uint16_t fromPort = 0;
+        if (!voices_.front().second->Receive(bytes, fromPort, fromIp, 5))
+            continue;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(fromIp + ":" + bytes);
+        }
+        for (const Datagram& d : answer_(fromIp, counts[fromIp]++)) {
+            for (const auto& [ip, peer] : voices_) {
+                if (ip == d.voice)
+                    peer->SendTo(fromPort, d.bytes, fromIp);
+            }
+        }
+    }
 }

@@ -5,8 +5,12 @@
 #include "link/SocketUtil.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Collects every stream log line while it lives.
@@ -50,4 +54,33 @@ public:
 private:
     UniqueFd master_;
     std::string slaveName_;
+};
+
+// Plays trackers for the LAN search on loopback: a thread receives each request on the
+// first voice's socket and sends back what `answer` gives, each datagram from the socket
+// of the voice (local address) it names.
+class SearchResponder {
+public:
+    struct Datagram {
+        std::string voice; // the sender's address, one of the voices
+        std::string bytes;
+    };
+    // `n` counts the requests from `fromIp`, starting at 0.
+    using Answer = std::function<std::vector<Datagram>(const std::string& fromIp, int n)>;
+
+    SearchResponder(const std::vector<std::string>& voices, Answer answer);
+    ~SearchResponder();
+    uint16_t Port() const { return voices_.front().second->Port(); }
+    // Every request received, as sender address + ":" + bytes.
+    std::vector<std::string> Requests() const;
+
+private:
+    void Run();
+
+    std::vector<std::pair<std::string, std::unique_ptr<RawUdpPeer>>> voices_;
+    Answer answer_;
+    UniqueFd wake_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
 };
