@@ -104,3 +104,17 @@ std::vector<FoundDevice> SearchTrackers(uint16_t port, const SearchNetwork& netw
     }
     return result;
 }
+
+std::vector<FoundDevice> BroadcastSearch(const ConnectionInfo& request, DeviceNameCallback callback, void* context,
+                                         const SearchNetwork& network)
+{
+    DeviceNamer namer;
+    if (callback != nullptr) {
+        namer = [&](const std::string& ip, int32_t value) {
+            ConnectionInfo perDevice = request;
+            perDevice.ip = ip;
+            return callback(context, perDevice, value);
+        };
+    }
+    return SearchTrackers(ToStreamSettings(request).port, network, namer);
+}

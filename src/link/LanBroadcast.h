@@ -4,6 +4,8 @@
 // broadcast to the trackers' port in three rounds; each address that answers with
 // "=", six hex digits and a carriage return is listed once.
 
+#include "link/ConnectionInfo.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,3 +47,12 @@ using DeviceNamer = std::function<std::string(const std::string& ip, int32_t val
 // caller about 300 ms per local address. Throws Exception when a socket cannot be made or
 // a send fails; every socket is closed before it leaves.
 std::vector<FoundDevice> SearchTrackers(uint16_t port, const SearchNetwork& network, const DeviceNamer& namer);
+
+// Asks for a found device's name: the caller's context (passed on unread), the search's
+// request with `ip` set to the device's address, and the device's value.
+using DeviceNameCallback = std::string (*)(void* context, ConnectionInfo request, int32_t value);
+
+// The search for a network request (type 0 or 2): its stream settings give the port
+// (11880). `callback` may be null; then every name stays empty.
+std::vector<FoundDevice> BroadcastSearch(const ConnectionInfo& request, DeviceNameCallback callback, void* context,
+                                         const SearchNetwork& network = SearchNetwork::System());

@@ -88,23 +88,49 @@ protected:
     std::unique_ptr<fake::FakeTracker> tracker;
 };
 
+// What the name callback saw, through its context.
+struct NameQueries {
+    int calls = 0;
+    ConnectionInfo last;
+};
+
+std::string NameOf(void* context, ConnectionInfo request, int32_t)
+{
+    auto* queries = static_cast<NameQueries*>(context);
+    ++queries->calls;
+    queries->last = request;
+    return "tracker";
+}
+
 TEST_F(LanBroadcastNetTest, SearchFindsTheTrackerOnceThroughItsInterface)
 {
-    const SearchNetwork network = SearchNetwork::System();
-    EXPECT_EQ(network.localAddresses, std::vector<std::string>{kSearchAddress});
-    int names = 0;
-    const auto found = SearchTrackers(11880, network, [&](const std::string&, int32_t) {
-        ++names;
-        return std::string("tracker");
-    });
+    EXPECT_EQ(LocalAddressList(), std::vector<std::string>{kSearchAddress});
+    ConnectionInfo request;
+    request.commType = kCommNetwork;
+    request.resends = 2;
+    request.timeoutMs = 200;
+    NameQueries queries;
+    const auto found = BroadcastSearch(request, &NameOf, &queries);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].ip, kTrackerAddress);
     EXPECT_EQ(found[0].localAddress, kSearchAddress);
     EXPECT_EQ(found[0].name, "tracker");
     EXPECT_NE(found[0].value, 0);
-    EXPECT_EQ(names, 1);
+    // Named once, with the search's request aimed at the device.
+    EXPECT_EQ(queries.calls, 1);
+    EXPECT_EQ(queries.last.ip, kTrackerAddress);
+    EXPECT_EQ(queries.last.timeoutMs, 200);
+    EXPECT_EQ(queries.last.resends, 2);
     // All three rounds reached the tracker and each was answered.
     EXPECT_EQ(tracker->RequestTexts(), std::vector<std::string>(3, ":e1\r"));
+}
+
+TEST_F(LanBroadcastNetTest, WithoutACallbackNamesStayEmpty)
+{
+    ConnectionInfo request;
+    const auto found = BroadcastSearch(request, nullptr, nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "");
 }
 
 TEST_F(LanBroadcastNetTest, NetworkStreamTalksToTheFoundTracker)
