@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Receives one log line of a stream. Nothing in the running program installs one, so
 // stream lines are dropped unless a caller (a test, a debugging build) sets it.
@@ -48,6 +49,17 @@ public:
     const StreamSettings& Settings() const { return settings; }
 
 protected:
+    // Logs a socket failure inside an operation as label + ": Exception: " + message.
+    void LogException(const std::string& label, const std::string& message) const
+    {
+        Log(label + ": Exception: " + message);
+    }
+    static void SetDone(uint32_t* done, uint32_t n)
+    {
+        if (done != nullptr)
+            *done = n;
+    }
+
     StreamSettings settings;
     std::string logTag;
 };

@@ -12,17 +12,6 @@ namespace {
 
 constexpr const char* kClosedGracefully = "Connection Closed Gracefully.";
 
-std::string ExceptionLine(const std::string& label, const std::string& message)
-{
-    return label + ": Exception: " + message;
-}
-
-void SetDone(uint32_t* done, uint32_t n)
-{
-    if (done != nullptr)
-        *done = n;
-}
-
 // Opens a connection to `to` within `timeoutMs`; invalid with `error` set on failure.
 UniqueFd ConnectWithin(const sockaddr_in& to, int32_t timeoutMs, std::string& error)
 {
@@ -79,22 +68,22 @@ CStreamComm_QevTCP::~CStreamComm_QevTCP()
 bool CStreamComm_QevTCP::Connect()
 {
     if (fd_.Valid()) {
-        Log(ExceptionLine("Connect", "Already connected."));
+        LogException("Connect", "Already connected.");
         return false;
     }
     if (settings.port == 0) {
-        Log(ExceptionLine("Connect", "A port number is required."));
+        LogException("Connect", "A port number is required.");
         return false;
     }
     std::string error;
     sockaddr_in to{};
     if (!ResolveIPv4(settings.ip, settings.port, to, error)) {
-        Log(ExceptionLine("Connect", error));
+        LogException("Connect", error);
         return false;
     }
     UniqueFd fd = ConnectWithin(to, timeouts_.connectMs, error);
     if (!fd.Valid()) {
-        Log(ExceptionLine("Connect", error));
+        LogException("Connect", error);
         return false;
     }
     fd_ = std::move(fd);
@@ -163,7 +152,7 @@ bool CStreamComm_QevTCP::Read(uint8_t* buffer, uint32_t count, uint32_t* done)
     while (input_.size() < count) {
         std::string error;
         if (!fd_.Valid()) {
-            Log(ExceptionLine("Read", kClosedGracefully));
+            LogException("Read", kClosedGracefully);
             SetDone(done, 0);
             return false;
         }
@@ -174,7 +163,7 @@ bool CStreamComm_QevTCP::Read(uint8_t* buffer, uint32_t count, uint32_t* done)
             return false;
         }
         if (w == WaitResult::Failed || !ReceiveSome(error)) {
-            Log(ExceptionLine("Read", error));
+            LogException("Read", error);
             SetDone(done, 0);
             return false;
         }
@@ -214,7 +203,7 @@ bool CStreamComm_QevTCP::Write(const uint8_t* buffer, uint32_t count, uint32_t* 
             break;
     }
     if (sent < count) {
-        Log(ExceptionLine("Write", error));
+        LogException("Write", error);
         SetDone(done, 0);
         return false;
     }

@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* kBroadcastAddress = "255.255.255.255";
 
-std::string ExceptionLine(const std::string& label, const std::string& message)
-{
-    return label + ": Exception: " + message;
-}
-
 } // namespace
 
 CStreamComm_QevUDP::CStreamComm_QevUDP(const StreamSettings& s)
@@ -34,7 +29,7 @@ bool CStreamComm_QevUDP::Connect()
         std::string error;
         UniqueFd fd = OpenUdpSocket("", true, error);
         if (!fd.Valid()) {
-            Log(ExceptionLine("Connect", error));
+            LogException("Connect", error);
             return false;
         }
         fd_ = std::move(fd);
@@ -62,7 +57,7 @@ bool CStreamComm_QevUDP::ReceiveFromPeer(const std::string& label)
     std::string error;
     sockaddr_in peer{};
     if (!ResolveIPv4(host_, port_, peer, error)) {
-        Log(ExceptionLine(label, error));
+        LogException(label, error);
         return false;
     }
     const Deadline deadline = receiveTimeoutMs_ > 0 ? Deadline::In(receiveTimeoutMs_) : Deadline::Never();
@@ -71,7 +66,7 @@ bool CStreamComm_QevUDP::ReceiveFromPeer(const std::string& label)
         if (w == WaitResult::TimedOut)
             return false;
         if (w == WaitResult::Failed) {
-            Log(ExceptionLine(label, error));
+            LogException(label, error);
             return false;
         }
         uint8_t buf[kBufferSize];
@@ -82,13 +77,13 @@ bool CStreamComm_QevUDP::ReceiveFromPeer(const std::string& label)
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
-            Log(ExceptionLine(label, ErrnoText(errno)));
+            LogException(label, ErrnoText(errno));
             return false;
         }
         if (!SameEndpoint(from, peer))
             continue;
         if (n > static_cast<ssize_t>(kBufferSize)) {
-            Log(ExceptionLine(label, ErrnoText(EMSGSIZE)));
+            LogException(label, ErrnoText(EMSGSIZE));
             return false;
         }
         if (n == 0)
@@ -138,7 +133,7 @@ bool CStreamComm_QevUDP::SendPacket(bool broadcast, const uint8_t* data, uint32_
     std::string error;
     sockaddr_in to{};
     if (!ResolveIPv4(broadcast ? kBroadcastAddress : host_, port_, to, error)) {
-        Log(ExceptionLine(label, error));
+        LogException(label, error);
         SetDone(done, 0);
         return false;
     }
@@ -146,7 +141,7 @@ bool CStreamComm_QevUDP::SendPacket(bool broadcast, const uint8_t* data, uint32_
         bytes.assign(text.begin(), text.end());
     if (::sendto(fd_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to) < 0) {
-        Log(ExceptionLine(label, ErrnoText(errno)));
+        LogException(label, ErrnoText(errno));
         SetDone(done, 0);
         return false;
     }
@@ -195,7 +190,7 @@ std::vector<uint8_t> CStreamComm_QevUDP::ReadPacket(std::string* peerAddress, ui
     if (w == WaitResult::TimedOut)
         return nothing();
     if (w == WaitResult::Failed) {
-        Log(ExceptionLine("ReadPacket", error));
+        LogException("ReadPacket", error);
         return nothing();
     }
     std::vector<uint8_t> bytes(kBufferSize);
@@ -204,9 +199,9 @@ std::vector<uint8_t> CStreamComm_QevUDP::ReadPacket(std::string* peerAddress, ui
     ssize_t n = ::recvfrom(fd_.Get(), bytes.data(), bytes.size(), MSG_TRUNC | MSG_DONTWAIT,
                            reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0 && errno != EAGAIN && errno != EINTR)
-        Log(ExceptionLine("ReadPacket", ErrnoText(errno)));
+        LogException("ReadPacket", ErrnoText(errno));
     else if (n > static_cast<ssize_t>(kBufferSize))
-        Log(ExceptionLine("ReadPacket", ErrnoText(EMSGSIZE)));
+        LogException("ReadPacket", ErrnoText(EMSGSIZE));
     if (n <= 0 || n > static_cast<ssize_t>(kBufferSize))
         return nothing();
     bytes.resize(static_cast<size_t>(n));

@@ -42,11 +42,6 @@ public:
     uint16_t LocalPort() const { return LocalPortOf(fd_.Get()); }
 
 private:
-    static void SetDone(uint32_t* done, uint32_t n)
-    {
-        if (done != nullptr)
-            *done = n;
-    }
     bool ReceiveFromPeer(const std::string& label);
 
     UniqueFd fd_;

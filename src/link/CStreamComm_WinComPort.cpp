@@ -27,12 +27,6 @@ constexpr int kModemRts = TIOCM_RTS;
 constexpr int kModemDtr = TIOCM_DTR;
 constexpr int kModemCts = TIOCM_CTS;
 
-void SetDone(uint32_t* done, uint32_t n)
-{
-    if (done != nullptr)
-        *done = n;
-}
-
 // Milliseconds as an int32 deadline offset, saturated so that huge counts cannot wrap.
 int32_t TotalMs(int64_t constant, int64_t perByte, uint32_t count)
 {
