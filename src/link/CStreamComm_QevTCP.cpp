@@ -92,14 +92,9 @@ bool CStreamComm_QevTCP::Connect()
     return true;
 }
 
-void CStreamComm_QevTCP::CloseSocket()
-{
-    fd_.Reset();
-}
-
 void CStreamComm_QevTCP::Disconnect()
 {
-    CloseSocket();
+    fd_.Reset();
 }
 
 bool CStreamComm_QevTCP::ReceiveSome(std::string& error)
@@ -113,7 +108,7 @@ bool CStreamComm_QevTCP::ReceiveSome(std::string& error)
         }
         if (n == 0) {
             error = kClosedGracefully;
-            CloseSocket();
+            fd_.Reset();
             return false;
         }
         if (errno == EINTR)
@@ -121,7 +116,7 @@ bool CStreamComm_QevTCP::ReceiveSome(std::string& error)
         if (errno == EAGAIN)
             return true;
         error = ErrnoText(errno);
-        CloseSocket();
+        fd_.Reset();
         return false;
     }
 }

@@ -37,7 +37,6 @@ private:
     void TakeAvailable();
     // Receives once into the input buffer; false with `error` set when the connection ended.
     bool ReceiveSome(std::string& error);
-    void CloseSocket();
 
     TcpTimeouts timeouts_;
     UniqueFd fd_;
