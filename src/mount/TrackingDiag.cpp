@@ -1,22 +1,26 @@
 #include "TrackingDiag.h"
 
+#include "link/CStreamComm_QevTCP.h"
+
 #include <bit>
 #include <fstream>
 #include <memory>
 #include <mutex>
 
 std::atomic<bool> diagToFile{false};
+std::atomic<bool> diagToStream{false};
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 const char* const kDiagFileName = "azt.out";
 
-// The sink lives until the process ends. One tracking task runs at a time per mount, but
-// tests and several mounts may overlap, so the sink is used under one lock.
+// The sinks live until the process ends. One tracking task runs at a time per mount, but
+// tests and several mounts may overlap, so the sinks are used under one lock.
 struct DiagSinks {
     std::mutex mutex;
     std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<CStreamComm_QevTCP> stream;
 };
 
 DiagSinks& Sinks()
@@ -34,6 +38,8 @@ void EnsureSinksLocked(DiagSinks& s)
 {
     if (!s.file)
         s.file = std::make_unique<std::ofstream>();
+    if (!s.stream)
+        s.stream.reset(DiagOpenStream());
 }
 
 void WriteFileLocked(DiagSinks& s, const ByteVector& record)
@@ -48,11 +54,18 @@ void WriteFileLocked(DiagSinks& s, const ByteVector& record)
     s.file->flush();
 }
 
+// Steps 4 and 5 of every record: the file, then the stream.
 void SendLocked(DiagSinks& s, const ByteVector& record)
 {
     EnsureSinksLocked(s);
     if (diagToFile)
         WriteFileLocked(s, record);
+    if (diagToStream) {
+        if (s.stream->IsDisconnected())
+            s.stream->Connect();
+        uint32_t done = 0;
+        s.stream->Write(reinterpret_cast<const uint8_t*>(record.data()), static_cast<uint32_t>(record.size()), &done);
+    }
 }
 
 } // namespace
@@ -81,6 +94,15 @@ void DiagEnsureSinks()
     EnsureSinksLocked(s);
 }
 
+CStreamComm_QevTCP* DiagOpenStream()
+{
+    StreamSettings settings;
+    settings.commType = kCommTcp;
+    settings.ip = "127.0.0.1";
+    settings.port = kDiagStreamPort;
+    return new CStreamComm_QevTCP(settings);
+}
+
 void DiagWriteFile(const ByteVector& record)
 {
     DiagSinks& s = Sinks();
@@ -93,6 +115,12 @@ void DiagTrackingStart(double period, double kp, double ki, double kd, double li
 {
     DiagSinks& s = Sinks();
     std::lock_guard lock(s.mutex);
+    EnsureSinksLocked(s);
+    // Every start record begins a fresh connection.
+    if (diagToStream) {
+        s.stream->Disconnect();
+        s.stream->Connect();
+    }
     SendLocked(s, DiagStartRecord(period, kp, ki, kd, limit));
 }
 
