@@ -1,9 +1,11 @@
 #include "CMount.h"
 
+#include "CTask_Goto.h"
 #include "CTask_PulseGuide.h"
 #include "CTask_RetryStop.h"
 #include "CTask_StartAxisSlew.h"
 
+#include "astro/AstroFrames.h"
 #include "astro/AstroTime.h"
 
 #include <algorithm>
@@ -106,6 +108,29 @@ MountResult CMount::StopAxisOrTrack(AXISID axis)
     if (trackingOn && ShouldStartTracking(axis))
         return StartTracking();
     return StopAxis(axis);
+}
+
+MountResult CMount::Goto(U_ASTRO_COORD target, const GotoCallbacks& callbacks)
+{
+    if (!std::isfinite(target.a) || !std::isfinite(target.b))
+        return kMrFailed;
+    const double altitude = AltitudeFromHADec(target);
+    if (altitude > pitchLimit.upper)
+        return kMrAboveLimit;
+    if (altitude < pitchLimit.lower)
+        return kMrBelowLimit;
+    taskManager.StopAxesTasks();
+    taskManager.Start(std::make_unique<ZK::CTask_Goto>(this, callbacks.onEnd, target, false, callbacks.onProgress));
+    return kMrOk;
+}
+
+MountResult CMount::GotoAxes(U_ASTRO_COORD axes, const GotoCallbacks& callbacks)
+{
+    if (!std::isfinite(axes.a) || !std::isfinite(axes.b))
+        return kMrFailed;
+    taskManager.StopAxesTasks();
+    taskManager.Start(std::make_unique<ZK::CTask_Goto>(this, callbacks.onEnd, axes, true, callbacks.onProgress));
+    return kMrOk;
 }
 
 MountResult CMount::SetAxisPosition(AXISID axis, double angle)

@@ -31,6 +31,12 @@ inline constexpr int32_t kMotionTracking = 0x02;
 inline constexpr int32_t kMotionGoto = 0x04;
 inline constexpr int32_t kMotionSlewing = 0x08; // at a commanded rate, pulse guiding included
 
+// What the caller of a goto is told, on the main thread; either may be empty.
+struct GotoCallbacks {
+    std::function<void(long)> onEnd;                        // the task's result
+    std::function<void(U_ASTRO_COORD, double)> onProgress; // position, angular distance left (rad)
+};
+
 // A per-mount value that a controller operation sends to the controller.
 template <typename T>
 struct ControllerSetting {
@@ -96,6 +102,12 @@ public:
     virtual MountResult StartAxisSlew(AXISID axis, double rate, std::function<void(long)> onEnd);
     virtual MountResult PulseGuide(AXISID axis, double rateOffset, int32_t durationMs);
     virtual MountResult StopAxisOrTrack(AXISID axis);
+    // Both refuse a target that is not finite with 4.
+    // A sky target (hour angle, declination): 103 above the upper altitude limit, 104 below
+    // the lower one, making no task; else the goto task is started and 0 returned.
+    virtual MountResult Goto(U_ASTRO_COORD target, const GotoCallbacks& callbacks);
+    // A target in axis angles, without the altitude test.
+    virtual MountResult GotoAxes(U_ASTRO_COORD axes, const GotoCallbacks& callbacks);
 
     // Tracking, by mount kind.
     virtual MountResult StartTracking() = 0;

@@ -37,6 +37,18 @@ void ScriptedController::QueueAngles(AXISID axis, std::vector<double> angles)
     queuedAngles_[axis].insert(queuedAngles_[axis].end(), angles.begin(), angles.end());
 }
 
+void ScriptedController::SetGotoLanding(AXISID axis, double error)
+{
+    std::lock_guard lock(mutex_);
+    gotoLanding_[axis] = error;
+}
+
+void ScriptedController::SetGotoBusyReads(int reads)
+{
+    std::lock_guard lock(mutex_);
+    gotoBusyReads_ = reads;
+}
+
 std::vector<McCall> ScriptedController::Calls() const
 {
     std::lock_guard lock(mutex_);
@@ -130,6 +142,10 @@ MountResult ScriptedController::McReadStatus(AXISID axis)
     const MountResult r = Enter("ReadStatus", axis, 0);
     if (r == kMrOk) {
         std::lock_guard lock(mutex_);
+        if (busyReadsLeft_[axis] > 0)
+            --busyReadsLeft_[axis];
+        else if (reportedStatus_[axis] & kAxisGoto)
+            reportedStatus_[axis] = kAxisStopped | (reportedStatus_[axis] & kAxisPositive);
         axisStatus[axis] = reportedStatus_[axis];
     }
     return r;
@@ -172,6 +188,37 @@ MountResult ScriptedController::McSetPosition(AXISID axis, double angle)
 {
     const MountResult r = Enter("SetPosition", axis, angle);
     return r == kMrOk ? CMount::McSetPosition(axis, angle) : r;
+}
+
+MountResult ScriptedController::McGotoAxis(AXISID axis, double target)
+{
+    const MountResult r = Enter("GotoAxis", axis, target);
+    if (r != kMrOk)
+        return r;
+    std::lock_guard lock(mutex_);
+    const bool positive = target > reportedAngle_[axis];
+    reportedAngle_[axis] = target + gotoLanding_[axis];
+    busyReadsLeft_[axis] = gotoBusyReads_;
+    reportedStatus_[axis] = (gotoBusyReads_ > 0 ? kAxisGoto : kAxisStopped) | (positive ? kAxisPositive : 0);
+    axisStatus[axis] = kAxisGoto | (positive ? kAxisPositive : 0);
+    currentRate[axis].Store({});
+    return r;
+}
+
+MountResult ScriptedController::McStopAllAndWait(const ZK::CancelCallback& cancel)
+{
+    const MountResult r = Enter("StopAllAndWait", 0, 0);
+    if (r == kMrOk && cancel.IsCancelled())
+        return kMrCancelled;
+    return r;
+}
+
+MountResult ScriptedController::McApplyAxisOption(AXISID axis)
+{
+    const MountResult r = Enter("ApplyAxisOption", axis, axisOption[axis].Get() ? 1 : 0);
+    if (r == kMrOk)
+        axisOption[axis].isApplied = true;
+    return r;
 }
 
 MountResult PlainScriptedMount::StartTracking()

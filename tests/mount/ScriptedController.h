@@ -38,6 +38,11 @@ public:
     // last one stays reported afterwards.
     void QueueAngles(AXISID axis, std::vector<double> angles);
 
+    // Where a goto of the axis lands: the commanded angle plus this error.
+    void SetGotoLanding(AXISID axis, double error);
+    // After a goto, this many status reads of the axis still report it running the goto.
+    void SetGotoBusyReads(int reads);
+
     std::vector<McCall> Calls() const;
     std::vector<McCall> CallsOf(const std::string& op) const;
     // Waits (up to 5 s) until the operation has been called n times in all.
@@ -55,6 +60,9 @@ public:
     MountResult McStopAxis(AXISID axis) override;
     MountResult McApplyGuideRate(AXISID axis) override;
     MountResult McSetPosition(AXISID axis, double angle) override;
+    MountResult McGotoAxis(AXISID axis, double target) override;
+    MountResult McStopAllAndWait(const ZK::CancelCallback& cancel) override;
+    MountResult McApplyAxisOption(AXISID axis) override;
 
 private:
     MountResult Enter(const std::string& op, AXISID axis, double value);
@@ -69,6 +77,9 @@ private:
     double reportedAngle_[2] = {0, 0};
     std::deque<double> queuedAngles_[2];
     AxisStatus reportedStatus_[2] = {kAxisStopped, kAxisStopped};
+    double gotoLanding_[2] = {0, 0};
+    int gotoBusyReads_ = 0;
+    int busyReadsLeft_[2] = {0, 0};
 };
 
 // A scripted controller on a mount kind of its own whose tracking operations only count.
