@@ -82,12 +82,17 @@ const FakeDevice::Command FakeDevice::kCommands[] = {
     {'C', Payload::Hex2, &FakeDevice::SelectAddress},
     {'n', Payload::None, &FakeDevice::ReadByte},
     {'N', Payload::Hex1, &FakeDevice::WriteByte},
+    {'X', Payload::Text, &FakeDevice::ExtendedCommand},
 };
 
 FakeDevice::FakeDevice(const FakeDeviceConfig& config)
     : config_(config),
-      axes_{FakeAxis(config.axes[0], config.timerFrequency), FakeAxis(config.axes[1], config.timerFrequency)}
+      axes_{FakeAxis(config.axes[0], config.timerFrequency), FakeAxis(config.axes[1], config.timerFrequency)},
+      extended_(config.clockUtcMsAtStart)
 {
+    for (size_t i = 0; i < sensors_.size(); ++i)
+        if (config.homeEdgeCounts[i])
+            sensors_[i].emplace(*config.homeEdgeCounts[i]);
     bool dithering = config.firmwareMajor > 3 || (config.firmwareMajor == 3 && config.firmwareMinor > 9);
     memory_.SetPeriodUnitMs(dithering ? 1 : 1000);
     memory_.SetCommandBusyMs(config.commandBusyMs);
@@ -103,8 +108,12 @@ int64_t FakeDevice::Sync()
 {
     int64_t now = clock_.NowMs();
     memory_.AdvanceTo(now);
-    for (auto& axis : axes_)
-        axis.AdvanceTo(now);
+    for (size_t i = 0; i < axes_.size(); ++i) {
+        const double from = axes_[i].State().position;
+        axes_[i].AdvanceTo(now);
+        if (sensors_[i])
+            sensors_[i]->Track(from, axes_[i].State().position);
+    }
     return now;
 }
 
@@ -122,6 +131,10 @@ FakeAxis& FakeDevice::Axis(int index)
 
 std::string FakeDevice::Handle(std::string_view request)
 {
+    if (extended_.BlockWanted() > 0) {
+        Sync();
+        return extended_.Block(request);
+    }
     if (request.size() < 4 || request.front() != ':' || request.back() != '\r')
         return kRefused;
     char letter = request[1];
@@ -134,7 +147,7 @@ std::string FakeDevice::Handle(std::string_view request)
         if (c.letter != letter)
             continue;
         static constexpr size_t kLength[] = {0, 2, 4, 6, 1, 2};
-        if (r.payload.size() != kLength[static_cast<int>(c.payload)])
+        if (c.payload != Payload::Text && r.payload.size() != kLength[static_cast<int>(c.payload)])
             return kRefused;
         if (c.payload == Payload::Hex1 || c.payload == Payload::Hex2 || c.payload == Payload::Hex3) {
             auto value = DecodeHexLE(r.payload);
@@ -224,6 +237,8 @@ std::string FakeDevice::Version(const Request&)
 
 std::string FakeDevice::Features(const Request& r)
 {
+    if (r.value == 0 && sensors_[r.axis])
+        return ValueReply(sensors_[r.axis]->Read(axes_[r.axis].State().position), 3);
     if (r.value != 1)
         return kRefused;
     return ValueReply(config_.features, 3);
@@ -326,6 +341,8 @@ std::string FakeDevice::Setting(const Request& r)
         wifiOff_ = static_cast<int>(268 - v);
         return kAccepted;
     }
+    if (v == 8 && sensors_[r.axis])
+        sensors_[r.axis]->Arm();
     if (v <= 3 || v == 8)
         return kAccepted;
     return kRefused;
@@ -352,6 +369,13 @@ std::string FakeDevice::WriteByte(const Request& r)
         return kRefused;
     memory_.Write(selected_, static_cast<uint8_t>(r.value), r.nowMs);
     return kAccepted;
+}
+
+std::string FakeDevice::ExtendedCommand(const Request& r)
+{
+    if (r.axis != 0)
+        return kRefused;
+    return extended_.Handle(r.payload, r.nowMs);
 }
 
 } // namespace fake

@@ -2,6 +2,8 @@
 
 #include "support/FakeAxis.h"
 #include "support/FakeClock.h"
+#include "support/FakeExtended.h"
+#include "support/FakeHomeSensor.h"
 #include "support/FakeMemory.h"
 
 #include <array>
@@ -30,6 +32,9 @@ struct FakeDeviceConfig {
     int64_t commandBusyMs = 0;       // device time 32 and 128 keep their command byte
     std::string name = "FakeTracker"; // at 144, also the access-point name
     int32_t voltageCentivolts = 820;  // at 4
+    // Where each axis's home sensor has its edge, in counts; none when empty.
+    std::array<std::optional<double>, 2> homeEdgeCounts{};
+    int64_t clockUtcMsAtStart = 1577795445000; // "X" clock: 2019-12-31 12:30:45 UTC
 };
 
 // The tracker's controller as it answers one framed request (":" letter axis payload CR)
@@ -38,7 +43,8 @@ struct FakeDeviceConfig {
 //   a b g s     counts per revolution, timer frequency, high-speed ratio, steps per worm
 //   e           firmware "=" major minor model CR, most significant first (also the
 //               answer to the ":e1" LAN search)
-//   q           with 1 only: the feature value; other values "!"
+//   q           1: the feature value; 0: the home capture of an axis with a home sensor
+//               (FakeHomeSensor); other values "!"
 //   j / E       position with its 0x800000 offset; E is refused while the axis moves
 //   f           three status characters: rate mode | negative << 1 | fast << 2, running,
 //               initialised ("F" sets it)
@@ -46,8 +52,11 @@ struct FakeDeviceConfig {
 //               step period, start (see FakeAxis)
 //   K / L       stop after the configured stop time / at once
 //   P V O       guide rate "0".."4", level byte (1 byte), auxiliary output "0"/"1"
-//   W           4/5 axis option; 268 - a (a one byte) switches the WiFi off; 0..3 and 8
+//   W           4/5 axis option; 268 - a (a one byte) switches the WiFi off; 8 arms the
+//               home capture of an axis with a home sensor; 0..3 (and 8 without a sensor)
 //               taken without effect
+//   X           extended commands on axis "1", and the raw block of a point upload that
+//               follows an announcing "X" 08 as a request of its own (FakeExtended)
 //   C n N       device memory on axis "1" only: select a 16-bit address for the whole
 //               device (whichever socket sent it), read the byte there (1 byte), write it
 // A wrong payload length, a lower-case or other non-hex digit, an axis digit other than
@@ -67,6 +76,9 @@ public:
     FakeAxis& Axis(int index);
 
     uint16_t SelectedAddress() const { return selected_; }
+    FakeExtended& Extended() { return extended_; }
+    // Bytes of a raw point block that the next request must be; 0 when none is due.
+    size_t RawBlockWanted() const { return extended_.BlockWanted(); }
     // Set when "W" asked the tracker to switch its WiFi off: the a of 268 - a.
     std::optional<int> WifiOffArgument() const { return wifiOff_; }
 
@@ -89,7 +101,7 @@ private:
         int64_t nowMs;
     };
     using Handler = std::string (FakeDevice::*)(const Request&);
-    enum class Payload { None, Hex1, Hex2, Hex3, Char1, Char2 };
+    enum class Payload { None, Hex1, Hex2, Hex3, Char1, Char2, Text };
     struct Command {
         char letter;
         Payload payload;
@@ -124,6 +136,7 @@ private:
     std::string SelectAddress(const Request& r);
     std::string ReadByte(const Request& r);
     std::string WriteByte(const Request& r);
+    std::string ExtendedCommand(const Request& r);
 
     FakeDeviceConfig config_;
     FakeClock clock_;
@@ -131,6 +144,8 @@ private:
     std::array<FakeAxis, 2> axes_;
     uint16_t selected_ = 0;
     std::optional<int> wifiOff_;
+    std::array<std::optional<FakeHomeSensor>, 2> sensors_;
+    FakeExtended extended_;
 };
 
 } // namespace fake

@@ -212,9 +212,14 @@ struct FakeTracker::Io {
             ssize_t n = recvfrom(udpFd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &len);
             if (n < 0)
                 return;
+            Target target{Transport::Udp, peer, 0};
+            if (owner.RawBlockWanted() > 0) {
+                // The raw block of a point upload: the whole datagram, unframed.
+                Deliver(target, owner.Serve(Transport::Udp, PeerText(peer), std::string(buffer, static_cast<size_t>(n))));
+                continue;
+            }
             // Each datagram stands alone: a request never continues in the next one.
             RequestFramer framer;
-            Target target{Transport::Udp, peer, 0};
             for (const std::string& request : framer.Feed({buffer, static_cast<size_t>(n)}))
                 Deliver(target, owner.Serve(Transport::Udp, PeerText(peer), request));
         }
@@ -247,8 +252,11 @@ struct FakeTracker::Io {
         if (n < 0)
             return;
         Target target{Transport::Tcp, {}, id};
-        for (const std::string& request : client.framer.Feed({buffer, static_cast<size_t>(n)}))
+        for (const std::string& request : client.framer.Feed({buffer, static_cast<size_t>(n)})) {
             Deliver(target, owner.Serve(Transport::Tcp, client.peer, request));
+            if (const size_t raw = owner.RawBlockWanted())
+                client.framer.ExpectRaw(raw);
+        }
     }
 
     void ReadPty()
@@ -258,8 +266,11 @@ struct FakeTracker::Io {
         if (n <= 0)
             return;
         Target target{Transport::Pty, {}, 0};
-        for (const std::string& request : ptyFramer.Feed({buffer, static_cast<size_t>(n)}))
+        for (const std::string& request : ptyFramer.Feed({buffer, static_cast<size_t>(n)})) {
             Deliver(target, owner.Serve(Transport::Pty, pty.path, request));
+            if (const size_t raw = owner.RawBlockWanted())
+                ptyFramer.ExpectRaw(raw);
+        }
     }
 
     void Deliver(const Target& target, const Outcome& outcome)
@@ -386,6 +397,12 @@ bool FakeTracker::WaitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return logged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return log_.size() >= count; });
+}
+
+size_t FakeTracker::RawBlockWanted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_.RawBlockWanted();
 }
 
 void FakeTracker::AdvanceTime(int64_t ms)

@@ -46,7 +46,7 @@ enum class Transport { Udp, Tcp, Pty };
 struct LoggedRequest {
     Transport transport = Transport::Udp;
     std::string peer;    // "address:port" of the sender, or the pty path
-    std::string request; // the exact bytes, ":" to CR
+    std::string request; // the exact bytes, ":" to CR (or a point upload's raw block)
     std::string reply;   // what the controller answered ("!\r" when refused by a fault)
     std::optional<FaultKind> fault; // the fault that hit it, if any
     bool secret = false; // reads or writes a WiFi password byte
@@ -115,6 +115,7 @@ private:
         int delayMs = 0;
     };
 
+    size_t RawBlockWanted() const;
     // Runs one request through the faults and the device, logs it; called by the I/O thread.
     Outcome Serve(Transport transport, const std::string& peer, const std::string& request);
     static void Distort(const Fault& fault, Outcome& outcome);

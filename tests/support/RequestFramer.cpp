@@ -6,6 +6,14 @@ std::vector<std::string> RequestFramer::Feed(std::string_view bytes)
 {
     std::vector<std::string> done;
     for (char c : bytes) {
+        if (rawLeft_ > 0) {
+            current_.push_back(c);
+            if (--rawLeft_ == 0) {
+                done.push_back(std::move(current_));
+                current_.clear();
+            }
+            continue;
+        }
         if (c == ':') {
             inRequest_ = true;
             current_.assign(1, c);
@@ -24,6 +32,13 @@ std::vector<std::string> RequestFramer::Feed(std::string_view bytes)
         }
     }
     return done;
+}
+
+void RequestFramer::ExpectRaw(size_t n)
+{
+    rawLeft_ = n;
+    inRequest_ = false;
+    current_.clear();
 }
 
 } // namespace fake

@@ -11,14 +11,19 @@ namespace fake {
 // starts at ":" and ends at the next carriage return. Bytes outside a request are
 // ignored, a ":" inside one starts it afresh, and a request that grows past kMaxLength
 // without its carriage return is thrown away (no real request comes near that length).
+// A raw block that the controller has been told to expect is taken as it comes.
 class RequestFramer {
 public:
     static constexpr size_t kMaxLength = 64;
 
     // Appends bytes; returns the requests they completed, each with ":" and the CR.
     std::vector<std::string> Feed(std::string_view bytes);
+    // The next n bytes, whatever they hold, form one request of their own (the raw block of
+    // a point upload).
+    void ExpectRaw(size_t n);
 
 private:
+    size_t rawLeft_ = 0;
     bool inRequest_ = false;
     std::string current_;
 };
