@@ -55,6 +55,11 @@ bool IsHighSpeedRate(double rate)
     return std::fabs(rate) > kHighSpeedThreshold;
 }
 
+bool IsBelowHighSpeed(double rate)
+{
+    return std::fabs(rate) < kHighSpeedThreshold;
+}
+
 bool StepPeriod(double periodFactor, double rate, int32_t highSpeedRatio, int32_t firmwareVersion,
                 int32_t& period)
 {

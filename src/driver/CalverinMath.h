@@ -1,13 +1,13 @@
 #pragma once
 
+#include "astro/SkyHelpers.h"
+
 #include <cstdint>
 
 // Conversions between the mount's angles and rates and the controller's counts, periods and
 // setting characters. Every double-to-int conversion here is range-checked: a value that does not
 // fit (or a NaN) gives false and leaves the output alone, so no caller sends a wrapped number.
 
-// The sidereal rate in rad/s, the unit of the rate thresholds.
-inline constexpr double kSiderealRate = 7.292115845221407e-05;
 // Positions and position settings are 24-bit counts offset by this.
 inline constexpr int32_t kPositionOffset = 0x800000;
 
@@ -23,6 +23,10 @@ bool TruncToInt32(double x, int32_t& out);
 
 // Rounding with halves away from zero into int32; false when out of range or NaN.
 bool RoundToInt32(double x, int32_t& out);
+
+// Whether a rate is strictly below the high-speed threshold (a rate of exactly the threshold is
+// neither high-speed nor below it).
+bool IsBelowHighSpeed(double rate);
 
 // Clamps a rate (rad/s) to the controller's limit of 3.4 degrees per second, either sign.
 double ClampAxisRate(double rate);
