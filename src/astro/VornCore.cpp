@@ -6,6 +6,12 @@
 
 namespace {
 
+constexpr int32_t kTagName = TagOf("name");
+constexpr int32_t kTagTha = TagOf("tha ");
+constexpr int32_t kTagTdec = TagOf("tdec");
+constexpr int32_t kTagCha = TagOf("cha ");
+constexpr int32_t kTagCdec = TagOf("cdec");
+
 int32_t CellOf(double angle)
 {
     return static_cast<int32_t>(NormalizeAngle(angle) / kVornCellStep);
@@ -72,6 +78,24 @@ U_ASTRO_COORD VornTable::Unapply(U_ASTRO_COORD position) const
             return {position.a - (e.cha - e.tha), position.b - (e.cdec - e.tdec)};
     }
     return position;
+}
+
+VornEntry VornTable::LoadEntry(const TaggedItemList& record)
+{
+    return VornEntry(GetTaggedWString(record, kTagName, u""), GetTaggedDouble(record, kTagTha, 0.0),
+                     GetTaggedDouble(record, kTagTdec, 0.0), GetTaggedDouble(record, kTagCha, 0.0),
+                     GetTaggedDouble(record, kTagCdec, 0.0));
+}
+
+TaggedItemList VornTable::SaveEntry(const VornEntry& entry)
+{
+    TaggedItemList record;
+    SetTaggedWString(record, kTagName, entry.name);
+    SetTaggedDouble(record, kTagTha, entry.tha);
+    SetTaggedDouble(record, kTagTdec, entry.tdec);
+    SetTaggedDouble(record, kTagCha, entry.cha);
+    SetTaggedDouble(record, kTagCdec, entry.cdec);
+    return record;
 }
 
 VornTable* GetVornTable()

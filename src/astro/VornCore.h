@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AstroCoord.h"
+#include "foundation/TaggedRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,12 @@ public:
     U_ASTRO_COORD Apply(U_ASTRO_COORD position) const;
     // Corrected position → target position.
     U_ASTRO_COORD Unapply(U_ASTRO_COORD position) const;
+
+    // An entry from its tagged record; missing or mistyped items read as empty and 0.0, and
+    // the cells come from the loaded target.
+    static VornEntry LoadEntry(const TaggedItemList& record);
+    // The tagged record of an entry: 'name', 'tha ', 'tdec', 'cha ', 'cdec' in that order.
+    static TaggedItemList SaveEntry(const VornEntry& entry);
 
     const std::vector<VornEntry>& Entries() const { return entries_; }
 

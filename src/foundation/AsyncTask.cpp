@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace ZK {
 
@@ -62,6 +63,7 @@ void CAsyncTask_Obj::Start()
         self_.reset();
         throw;
     }
+    workerId_ = thread_.get_id();
     started_ = true;
 }
 
@@ -112,6 +114,11 @@ bool CAsyncTask_Obj::WaitForCancel(uint32_t ms)
 
 void CAsyncTask_Obj::CancelAndJoin()
 {
+    if (workerId_.load() == std::this_thread::get_id()) {
+        RequestCancel();
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                                "CAsyncTask: CancelAndJoin on its own worker");
+    }
     std::lock_guard threadLock(threadMutex_);
     if (!thread_.joinable())
         return;

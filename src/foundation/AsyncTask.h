@@ -46,7 +46,8 @@ public:
     bool WaitForCancel(uint32_t ms);
 
     // When the thread was started and not yet joined: requests a cancel and joins it.
-    // Must not be called on the task's own worker.
+    // On the task's own worker it requests the cancel and raises std::system_error
+    // (resource_deadlock_would_occur) instead of joining.
     void CancelAndJoin();
 
     bool IsFinished() const { return finished_.load(); }
@@ -73,6 +74,9 @@ private:
     CAsyncTask self_;
     Body body_;
     std::thread thread_;
+    // The worker's id, readable without threadMutex_ so that a call on the worker
+    // itself fails at once instead of waiting for a join in progress elsewhere.
+    std::atomic<std::thread::id> workerId_{};
     bool started_ = false;
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> finished_{false};

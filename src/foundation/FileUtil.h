@@ -13,3 +13,9 @@ void AcceptVersionText(const std::string& text);
 // byte-order mark skipped) differs, rewrites it as the mark plus the text's bytes and
 // returns true. Raises Exception when the file cannot be read or written.
 bool StoreTextIfChanged(const std::string& text);
+
+// Replaces the file's bytes all at once: writes a temporary file beside it, flushes it to
+// disk and renames it over the file, so that a failure at any point leaves the old file
+// whole. An existing file without write permission is left alone. On failure returns false
+// with the reason in error.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string& error);

@@ -79,3 +79,35 @@ TEST(VornCore, FirstEntryWinsAndSameCellReplaces)
     EXPECT_EQ(table.Entries()[1].name, u"b");
     EXPECT_NEAR(table.Apply({16 * kDeg, 41 * kDeg}).b, 42 * kDeg, 1e-15);
 }
+
+TEST(VornCore, RecordRoundTripAndDefaults)
+{
+    const VornEntry entry(u"Vega \u00e9", -12 * kDeg, -38.5 * kDeg, -11.9 * kDeg, -38.4 * kDeg);
+    const TaggedItemList record = VornTable::SaveEntry(entry);
+    ASSERT_EQ(record.size(), 5u);
+    const int32_t tags[] = {0x6E616D65, 0x74686120, 0x74646563, 0x63686120, 0x63646563};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(record[i].tag, tags[i]);
+        EXPECT_EQ(record[i].type, i == 0 ? kTaggedWString : kTaggedDouble);
+    }
+    const VornEntry loaded = VornTable::LoadEntry(record);
+    EXPECT_EQ(loaded.name, entry.name);
+    EXPECT_EQ(loaded.tha, entry.tha);
+    EXPECT_EQ(loaded.tdec, entry.tdec);
+    EXPECT_EQ(loaded.cha, entry.cha);
+    EXPECT_EQ(loaded.cdec, entry.cdec);
+    EXPECT_EQ(loaded.cellHa, entry.cellHa);
+    EXPECT_EQ(loaded.cellDec, entry.cellDec);
+
+    // Missing items and items of another type read as the defaults.
+    TaggedItemList partial;
+    SetTaggedString(partial, 0x6E616D65, "narrow");
+    SetTaggedDouble(partial, 0x74646563, 20 * kDeg);
+    SetTaggedInt32(partial, 0x63686120, 7);
+    const VornEntry fallback = VornTable::LoadEntry(partial);
+    EXPECT_EQ(fallback.name, u"");
+    EXPECT_EQ(fallback.tha, 0.0);
+    EXPECT_EQ(fallback.tdec, 20 * kDeg);
+    EXPECT_EQ(fallback.cha, 0.0);
+    EXPECT_EQ(fallback.cellDec, 4);
+}

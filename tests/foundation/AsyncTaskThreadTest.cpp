@@ -172,6 +172,24 @@ TEST(AsyncTask, AnExceptionFromTheBodyIsLoggedAndEndsTheTask)
     EXPECT_NE(lines[0].find("CAsyncTask: body raised: boom"), std::string::npos);
 }
 
+TEST(AsyncTask, CancelAndJoinOnItsOwnWorkerFailsWithoutJoining)
+{
+    std::promise<std::error_code> failure;
+    CAsyncTask task = CAsyncTask_Obj::Create(
+        [&](CAsyncTask self) {
+            try {
+                self->CancelAndJoin();
+                failure.set_value({});
+            } catch (const std::system_error& e) {
+                failure.set_value(e.code());
+            }
+        },
+        false);
+    EXPECT_EQ(failure.get_future().get(), std::errc::resource_deadlock_would_occur);
+    EXPECT_TRUE(task->IsCancelRequested());
+    task->CancelAndJoin();
+}
+
 TEST(AsyncTask, SerialNumbersCountUp)
 {
     CAsyncTask a = CAsyncTask_Obj::Create([](CAsyncTask) {}, true);

@@ -1,6 +1,8 @@
 #include "foundation/DLog.h"
 #include "foundation/Exception.h"
 
+#include "TestTempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,16 +12,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 TEST(DLog, BareMessageToStandardErrorAndTaggedLineToListener)
 {
@@ -73,16 +65,16 @@ TEST(DLog, FileLoggingAppendsAndClears)
                            "\\d\\d:\\d\\d:\\d\\d \\|I\\| Log: file open \\d{4}\\.\\d\\d\\.\\d\\d\r\n"
                            "\\d\\d:\\d\\d:\\d\\d \\|I\\| T: one\r\n"
                            "\\d\\d:\\d\\d:\\d\\d \\|I\\| Log: file close \\d{4}\\.\\d\\d\\.\\d\\d\r\n$");
-    const std::string firstBytes = ReadBytes(file);
+    const std::string firstBytes = ReadFileBytes(file);
     EXPECT_TRUE(std::regex_match(firstBytes, first)) << firstBytes;
 
     log.SetFileLogging(true);
-    const std::string appended = ReadBytes(file);
+    const std::string appended = ReadFileBytes(file);
     EXPECT_EQ(appended.rfind("\xEF\xBB\xBF"), 0u) << "no second byte-order mark";
     EXPECT_GT(appended.size(), firstBytes.size());
 
     log.ClearLog();
-    const std::string fresh = ReadBytes(file);
+    const std::string fresh = ReadFileBytes(file);
     EXPECT_EQ(fresh.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(fresh.find("Log: file open"), std::string::npos);
     EXPECT_EQ(fresh.find("T: one"), std::string::npos);

@@ -1,5 +1,7 @@
 #include "foundation/FileUtil.h"
 
+#include "TestTempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,16 +10,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 TEST(FileUtil, AppDirIsTheExecutablesFolderNotTheWorkingDirectory)
 {
@@ -41,15 +33,15 @@ TEST(FileUtil, StoreTextIfChangedKeepsFrcDatWithByteOrderMark)
     EXPECT_FALSE(fs::exists(frc));
 
     EXPECT_TRUE(StoreTextIfChanged("abcde"));
-    EXPECT_EQ(ReadBytes(frc), "\xEF\xBB\xBF" "abcde");
+    EXPECT_EQ(ReadFileBytes(frc), "\xEF\xBB\xBF" "abcde");
     EXPECT_FALSE(StoreTextIfChanged("abcde"));
 
     // Without a mark the same text still compares equal, and the file is left alone.
     std::ofstream(frc, std::ios::binary) << "Gr\xC3\xBC\xC3\x9F" "e";
     EXPECT_FALSE(StoreTextIfChanged("Gr\xC3\xBC\xC3\x9F" "e"));
-    EXPECT_EQ(ReadBytes(frc), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(ReadFileBytes(frc), "Gr\xC3\xBC\xC3\x9F" "e");
 
     EXPECT_TRUE(StoreTextIfChanged("x"));
-    EXPECT_EQ(ReadBytes(frc), "\xEF\xBB\xBF" "x");
+    EXPECT_EQ(ReadFileBytes(frc), "\xEF\xBB\xBF" "x");
     fs::remove(frc);
 }
