@@ -339,6 +339,13 @@ MountResult CMC_Calverin::SetAxisRate(AXISID axis, double rate, const ZK::Cancel
     if (const MountResult r = EnsureMotionMode(axis, clamped, cancel, &running); r != kMrOk)
         return r;
     const int32_t i = Index(axis);
+    // From here the cached mode claims a motion that runs; until the start went through it must
+    // not, or the retry of a failed start would skip the start and leave the axis standing.
+    const auto notStarted = [this, i, running](MountResult r) {
+        if (!running)
+            cachedMode[i].Clear();
+        return r;
+    };
     const bool positive = clamped > 0;
     lastPositive[i].store(positive);
     if (positive)
@@ -350,17 +357,17 @@ MountResult CMC_Calverin::SetAxisRate(AXISID axis, double rate, const ZK::Cancel
     const int32_t firmware = version[0].Value();
     int32_t period = 0;
     if (!StepPeriod(periodFactor[i], clamped, highSpeedRatio[i], firmware, period))
-        return kMrFailed;
+        return notStarted(kMrFailed);
 
     if (cancel.IsCancelled())
-        return kMrCancelled;
+        return notStarted(kMrCancelled);
     if (const MountResult r = SetStepPeriod(axis, period); r != kMrOk)
-        return r;
+        return notStarted(r);
     if (!running) {
         if (cancel.IsCancelled())
-            return kMrCancelled;
+            return notStarted(kMrCancelled);
         if (const MountResult r = StartMotion(axis); r != kMrOk)
-            return r;
+            return notStarted(r);
     }
     currentRate[i].Store(Nullable<double>(clamped));
     return kMrOk;

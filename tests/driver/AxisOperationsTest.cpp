@@ -73,6 +73,20 @@ TEST_F(AxisOperations, SlowRateStartsOnceThenOnlyChangesThePeriod)
     EXPECT_EQ(link_.Requests(), (Requests{":I1" + Hex3(ExpectedPeriod(Config(), 2 * rate)) + "\r"}));
 }
 
+TEST_F(AxisOperations, RetryAfterAFailedStartStartsTheAxis)
+{
+    ASSERT_TRUE(quor_);
+    link_.Tracker().AddFault(fake::Fault::Refuse("J1", 1));
+    const double rate = 48 * kSidereal;
+    EXPECT_EQ(quor_->SetAxisRate(0, rate, never_), kMrFailed);
+    EXPECT_FALSE(quor_->cachedMode[0].HasValue());
+    link_.Tracker().ClearRequests();
+    ASSERT_EQ(quor_->SetAxisRate(0, rate, never_), kMrOk);
+    const std::string period = ":I1" + Hex3(ExpectedPeriod(Config(), rate)) + "\r";
+    EXPECT_EQ(link_.Requests(), (Requests{":f1\r", ":G110\r", period, ":J1\r"}));
+    EXPECT_TRUE(Axis().running);
+}
+
 TEST_F(AxisOperations, HighSpeedMultipliesThePeriodAndAlwaysStarts)
 {
     ASSERT_TRUE(quor_);
