@@ -1,5 +1,6 @@
 // Transactions per second through the compound UDP stream to the fake tracker on loopback,
-// next to a raw UDP request/reply ping-pong between two sockets as the baseline.
+// next to a raw UDP request/reply ping-pong between two sockets as the baseline. A third run
+// over an in-memory stream shows the driver's own share of a transaction.
 
 #include "driver/CMC_Quor.h"
 #include "support/FakeTracker.h"
@@ -50,6 +51,49 @@ void DriverTransaction(benchmark::State& state)
     state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(DriverTransaction)->UseRealTime();
+
+// Answers every write at once with a position reply, without any system call.
+class MemoryStream : public CStreamComm {
+public:
+    MemoryStream() : CStreamComm(StreamSettings{}) {}
+    bool Connect() override { return true; }
+    void Disconnect() override {}
+    bool IsDisconnected() override { return false; }
+    bool Read(uint8_t* buffer, uint32_t count, uint32_t* done) override
+    {
+        uint32_t n = 0;
+        while (n < count && next_ < sizeof kReply - 1)
+            buffer[n++] = static_cast<uint8_t>(kReply[next_++]);
+        *done = n;
+        return n > 0;
+    }
+    bool Write(const uint8_t*, uint32_t count, uint32_t* done) override
+    {
+        next_ = 0;
+        *done = count;
+        return true;
+    }
+    void PurgeRx() override {}
+
+private:
+    static constexpr char kReply[] = "=000080\r";
+    size_t next_ = sizeof kReply - 1;
+};
+
+void DriverOverMemory(benchmark::State& state)
+{
+    CMC_Quor quor;
+    quor.Open(std::make_unique<MemoryStream>());
+    const MotorCommand request(0, 'j');
+    for (auto _ : state) {
+        int64_t value = 0;
+        quor.InquireValue(request, value);
+        benchmark::DoNotOptimize(value);
+    }
+    state.counters["tx_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(DriverOverMemory);
 
 // A responder thread answers every datagram with a fixed position reply.
 class RawResponder {

@@ -220,13 +220,22 @@ TEST(ConnectSequence, NoStreamFailsAsALinkFailure)
     EXPECT_EQ(never.McConnect(), kMrLinkAxis0);
 }
 
-TEST(ConnectSequence, OverTcp)
+TEST(ConnectSequence, OverTcpAndAPseudoTerminal)
 {
-    FakeLink link({}, true);
-    auto quor = link.Open<CMC_Quor>(0, kCommTcp);
-    ASSERT_EQ(quor->Connect(), kMrOk);
-    EXPECT_EQ(link.Requests().front(), ":e1\r");
-    EXPECT_EQ(link.Requests().back(), ":f2\r");
+    struct Case {
+        FakeLink::Extra extra;
+        CommType type;
+    };
+    for (const Case& c : {Case{FakeLink::Extra::Tcp, kCommTcp}, Case{FakeLink::Extra::Pty, kCommSerial}}) {
+        FakeLink link({}, c.extra);
+        auto quor = link.Open<CMC_Quor>(1, c.type);
+        ASSERT_EQ(quor->Connect(), kMrOk) << c.type;
+        const Requests r = link.Requests();
+        EXPECT_EQ(r.size(), 12u);
+        EXPECT_EQ(r.front(), ":e1\r");
+        EXPECT_EQ(r.back(), ":f2\r");
+        EXPECT_EQ(quor->GetStatistics().succeeded, 12);
+    }
 }
 
 }  // namespace

@@ -13,8 +13,11 @@ class FakeLink {
 public:
     static constexpr int32_t kTimeoutMs = 60;
 
-    explicit FakeLink(const fake::FakeDeviceConfig& device = {}, bool tcp = false)
-        : tracker_(Options(device, tcp))
+    // The fake also serves TCP or a pseudo-terminal when asked.
+    enum class Extra { None, Tcp, Pty };
+
+    explicit FakeLink(const fake::FakeDeviceConfig& device = {}, Extra extra = Extra::None)
+        : tracker_(Options(device, extra))
     {
     }
 
@@ -27,6 +30,9 @@ public:
         s.timeoutMs = kTimeoutMs;
         s.ip = "127.0.0.1";
         s.port = static_cast<uint16_t>(type == kCommTcp ? tracker_.TcpPort() : tracker_.UdpPort());
+        const std::string pty = tracker_.PtyPath();
+        if (type == kCommSerial && pty.rfind("/dev/", 0) == 0)
+            s.serialName = pty.substr(5);  // a device name under /dev
         return s;
     }
 
@@ -54,12 +60,12 @@ public:
     std::vector<std::string> Requests() const { return tracker_.RequestTexts(); }
 
 private:
-    static fake::FakeTrackerOptions Options(const fake::FakeDeviceConfig& device, bool tcp)
+    static fake::FakeTrackerOptions Options(const fake::FakeDeviceConfig& device, Extra extra)
     {
         fake::FakeTrackerOptions o;
         o.udpPort = 0;
-        if (tcp)
-            o.tcpPort = 0;
+        o.tcpPort = extra == Extra::Tcp ? 0 : fake::FakeTracker::kOff;
+        o.pty = extra == Extra::Pty;
         o.manualTime = true;
         o.device = device;
         return o;
