@@ -3,11 +3,14 @@
 #include "driver/CUART.h"
 #include "driver/CalverinMath.h"
 #include "driver/MotorCommand.h"
+#include "driver/PointUpload.h"
 
 #include "mount/CMount.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // The controller family's protocol and axis operations on top of the transport: frames requests,
 // reads and judges replies, runs the connect sequence, and implements the mount's controller
@@ -109,6 +112,32 @@ public:
     MountResult ReadHomeCapture(AXISID axis, HomeCapture* out);
     MountResult SendU(AXISID axis, int32_t value);
 
+    // Extended commands ("X", axis 0; integers in their data are big-endian). Nothing in the
+    // program calls them; only their exchanges are fixed.
+    // The controller's date and time in milliseconds since 1970-01-01 UTC.
+    MountResult ReadDeviceClock(int64_t* utcMs);
+    // Send a time as the date-and-time text; 4 without sending outside the years 2000..2099.
+    MountResult SendDateTime11(int64_t utcMs);
+    MountResult SendDateTime12(int64_t utcMs);
+    MountResult SendAxisPointAndRates(U_ASTRO_COORD angles, U_ASTRO_COORD rates);
+    MountResult SendAxisPointAndValue(U_ASTRO_COORD angles, uint32_t value);
+    // Sends a pair of axis angles (no motor conversion) and receives another; out may be null.
+    MountResult QueryAxisPair(U_ASTRO_COORD angles, U_ASTRO_COORD* out);
+    MountResult BeginPointUpload();
+    // Sends the steps of points [first, end) as one checked raw block; acknowledged is the
+    // controller's count of steps received since the upload began.
+    MountResult UploadPointChunk(const std::vector<AxisPoint>& points, int32_t first, int32_t end,
+                                 int32_t* acknowledged);
+    // Uploads the steps between consecutive axis-angle points in chunks; 105 when cancelled.
+    MountResult UploadPointList(const std::vector<U_ASTRO_COORD>& angles, const std::function<bool()>& isCancelled,
+                                const std::function<void(int32_t sent, int32_t total)>& progress);
+    // Feature bit 4, or on a controller without it, a model byte of 0 or 1 (axis 0's version
+    // must have been read, else "Read null Nullable").
+    bool HasFeatureBit4();
+    // Starts the home search on both axes (axis 1 offset by homeOffset1); the completion runs
+    // on the main thread once per axis, with that axis's result.
+    void AutoHome(double homeOffset1, std::function<void(long)> completion);
+
     // Per-axis constants from the connect sequence; 0 for an axis it did not ask.
     std::array<double, 2> countsPerRadian{};
     std::array<double, 2> radiansPerCount{};
@@ -134,4 +163,7 @@ private:
     // The axes the connect sequence asks: the first, and the second unless single-axis.
     int32_t AxesAsked() const { return singleAxis ? 1 : 2; }
     static int32_t Index(AXISID axis) { return axis == 0 ? 0 : 1; }
+    // An axis-angle pair as counts, through the motor conversion or as the angles stand.
+    AxisPoint PointOf(U_ASTRO_COORD angles, bool motor);
+    MountResult SendDateTime(uint8_t subCommand, int64_t utcMs);
 };

@@ -62,6 +62,16 @@ void CUART::Open(std::unique_ptr<CStreamComm> stream)
 
 bool CUART::Transact(const ByteVector& request, ByteVector& reply)
 {
+    return Run(request, reply, false);
+}
+
+bool CUART::TransactOnce(const ByteVector& request, ByteVector& reply)
+{
+    return Run(request, reply, true);
+}
+
+bool CUART::Run(const ByteVector& request, ByteVector& reply, bool once)
+{
     std::lock_guard<std::mutex> lock(transactionMutex_);
     CStreamComm* stream = stream_.get();
     if (stream)
@@ -70,7 +80,7 @@ bool CUART::Transact(const ByteVector& request, ByteVector& reply)
     const int64_t t0 = GetTickMs();
 
     bool failed = true;
-    const int32_t attempts = resends.load();
+    const int32_t attempts = once ? 0 : resends.load();
     int32_t i = 0;
     if (attempts >= 0) {
         for (i = 0; i <= attempts; ++i) {

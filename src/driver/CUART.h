@@ -51,6 +51,9 @@ public:
 
     // Runs one transaction; true when it failed, false when reply holds a good reply.
     bool Transact(const ByteVector& request, ByteVector& reply);
+    // As Transact with exactly one attempt, whatever resends holds; other threads'
+    // transactions keep their resends.
+    bool TransactOnce(const ByteVector& request, ByteVector& reply);
 
     // A consistent copy of the link statistics.
     Statistics GetStatistics() const;
@@ -88,6 +91,9 @@ protected:
     std::mutex& TransactionMutex() { return transactionMutex_; }
 
 private:
+    // A transaction of one attempt, or of resends + 1 read under the lock.
+    bool Run(const ByteVector& request, ByteVector& reply, bool once);
+
     std::unique_ptr<CStreamComm> stream_;
     std::mutex transactionMutex_;
     mutable std::mutex statsMutex_;  // lets the statistics page read while a transaction runs
