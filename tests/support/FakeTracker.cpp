@@ -205,22 +205,24 @@ struct FakeTracker::Io {
 
     void ReadUdp()
     {
-        char buffer[8192];
+        // Room for the largest datagram: a point upload's raw block can fill one.
+        std::vector<char>& buffer = udpBuffer;
         for (;;) {
             sockaddr_in peer{};
             socklen_t len = sizeof peer;
-            ssize_t n = recvfrom(udpFd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &len);
+            ssize_t n = recvfrom(udpFd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&peer), &len);
             if (n < 0)
                 return;
             Target target{Transport::Udp, peer, 0};
             if (owner.RawBlockWanted() > 0) {
                 // The raw block of a point upload: the whole datagram, unframed.
-                Deliver(target, owner.Serve(Transport::Udp, PeerText(peer), std::string(buffer, static_cast<size_t>(n))));
+                Deliver(target,
+                        owner.Serve(Transport::Udp, PeerText(peer), std::string(buffer.data(), static_cast<size_t>(n))));
                 continue;
             }
             // Each datagram stands alone: a request never continues in the next one.
             RequestFramer framer;
-            for (const std::string& request : framer.Feed({buffer, static_cast<size_t>(n)}))
+            for (const std::string& request : framer.Feed({buffer.data(), static_cast<size_t>(n)}))
                 Deliver(target, owner.Serve(Transport::Udp, PeerText(peer), request));
         }
     }
@@ -327,6 +329,7 @@ struct FakeTracker::Io {
     std::map<int, Client> clients;
     int lastClientId = 0;
     RequestFramer ptyFramer;
+    std::vector<char> udpBuffer = std::vector<char>(65536);
     std::vector<Pending> pending;
 };
 
