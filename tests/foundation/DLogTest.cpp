@@ -8,10 +8,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// True when text has the shape of pattern, where '#' stands for any digit.
+bool HasShape(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '#' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TEST(DLog, BareMessageToStandardErrorAndTaggedLineToListener)
 {
@@ -39,9 +55,8 @@ TEST(DLog, BareMessageToStandardErrorAndTaggedLineToListener)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "A: i\nA: w\n\nA: f\n");
 
     ASSERT_EQ(lines.size(), 4u);
-    const std::regex time("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9]");
     for (const std::string& l : lines)
-        EXPECT_TRUE(std::regex_search(l, time)) << l;
+        EXPECT_TRUE(HasShape(l.substr(0, 8), "##:##:##")) << l;
     EXPECT_EQ(lines[0].substr(8), " |I| A: i");
     EXPECT_EQ(lines[1].substr(8), " |W| A: w");
     EXPECT_EQ(lines[2].substr(8), " |E| ");
@@ -61,12 +76,12 @@ TEST(DLog, FileLoggingAppendsAndClears)
     log.Info("T: one");
     log.SetFileLogging(false);
     log.SetFileLogging(false);
-    const std::regex first("^\xEF\xBB\xBF"
-                           "\\d\\d:\\d\\d:\\d\\d \\|I\\| Log: file open \\d{4}\\.\\d\\d\\.\\d\\d\r\n"
-                           "\\d\\d:\\d\\d:\\d\\d \\|I\\| T: one\r\n"
-                           "\\d\\d:\\d\\d:\\d\\d \\|I\\| Log: file close \\d{4}\\.\\d\\d\\.\\d\\d\r\n$");
     const std::string firstBytes = ReadFileBytes(file);
-    EXPECT_TRUE(std::regex_match(firstBytes, first)) << firstBytes;
+    EXPECT_TRUE(HasShape(firstBytes, "\xEF\xBB\xBF"
+                                     "##:##:## |I| Log: file open ####.##.##\r\n"
+                                     "##:##:## |I| T: one\r\n"
+                                     "##:##:## |I| Log: file close ####.##.##\r\n"))
+        << firstBytes;
 
     log.SetFileLogging(true);
     const std::string appended = ReadFileBytes(file);

@@ -1,0 +1,69 @@
+#include "CAxisMotionTask.h"
+
+#include <utility>
+
+namespace ZK {
+
+CAxisMotionTask::CAxisMotionTask()
+    : asyncTask(CAsyncTask_Obj::Create([this](CAsyncTask) { Body(); }, true))
+{
+}
+
+CAxisMotionTask::~CAxisMotionTask() = default;
+
+void CAxisMotionTask::Start()
+{
+    // The worker may end and delete this task (and its handle) before Start returns: hold
+    // the worker object through a handle of our own until then.
+    const CAsyncTask worker = asyncTask;
+    worker->Start();
+}
+
+void CAxisMotionTask::RequestCancel()
+{
+    asyncTask->RequestCancel();
+}
+
+void CAxisMotionTask::CancelAndJoin()
+{
+    asyncTask->CancelAndJoin();
+}
+
+void CAxisMotionTask::ReportRetry(bool retrying)
+{
+    retryHook(this, retrying);
+}
+
+void CAxisMotionTask::Body()
+{
+    // No exception may leave the worker: a throwing Run counts as a failed run, a throwing
+    // TaskEnd as one without a continuation, so the end hook always frees the slot.
+    MountResult result;
+    try {
+        result = Run();
+    } catch (...) {
+        result = kMrFailed;
+    }
+    Continuation continuation;
+    try {
+        continuation = TaskEnd(result);
+    } catch (...) {
+        continuation = nullptr;
+    }
+    // The end hook deletes this task: take it out first and touch nothing of the task after.
+    EndHook hook = std::move(endHook);
+    try {
+        hook(this, result, std::move(continuation));
+    } catch (...) {
+    }
+}
+
+CancelCallback LCreateCancelCallback(const CAsyncTask& task)
+{
+    CancelCallback cb;
+    cb.isCancelled = [task] { return task->IsCancelRequested(); };
+    cb.wait = [task](uint32_t ms) { return task->WaitForCancel(ms); };
+    return cb;
+}
+
+} // namespace ZK
