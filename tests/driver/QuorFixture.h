@@ -8,9 +8,10 @@
 #include "DriverFixture.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One device-memory access as the tracker saw it.
@@ -96,6 +97,9 @@ public:
             });
         }
     }
+
+    QuorOnFake(const QuorOnFake&) = delete; // the wait refers to this object
+    QuorOnFake& operator=(const QuorOnFake&) = delete;
 
     CMC_Quor& Quor() { return *quor_; }
     bool Connected() const { return quor_ != nullptr; }
