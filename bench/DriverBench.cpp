@@ -1,6 +1,7 @@
 // Transactions per second through the compound UDP stream to the fake tracker on loopback,
-// next to a raw UDP request/reply ping-pong between two sockets as the baseline. A third run
-// over an in-memory stream shows the driver's own share of a transaction.
+// next to a raw UDP request/reply ping-pong between two sockets as the baseline. Two more runs
+// split the difference: raw requests to the same fake tracker (the fake's own share), and the
+// driver over an in-memory stream (the driver's own share of a transaction).
 
 #include "driver/CMC_Quor.h"
 #include "support/FakeTracker.h"
@@ -143,14 +144,14 @@ private:
     std::thread thread_;
 };
 
-void RawUdpPingPong(benchmark::State& state)
+// Request/reply round trips of a plain connected UDP socket to a responder port.
+void PingPong(benchmark::State& state, uint16_t port)
 {
-    RawResponder responder;
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(responder.Port());
+    to.sin_port = htons(port);
     connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
 
     static const char kRequest[] = ":j1\r";
@@ -167,7 +168,23 @@ void RawUdpPingPong(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
     state.counters["failures"] = static_cast<double>(failures);
 }
+
+void RawUdpPingPong(benchmark::State& state)
+{
+    RawResponder responder;
+    PingPong(state, responder.Port());
+}
 BENCHMARK(RawUdpPingPong)->UseRealTime();
+
+void RawUdpToFakeTracker(benchmark::State& state)
+{
+    fake::FakeTrackerOptions options;
+    options.udpPort = 0;
+    options.manualTime = true;
+    fake::FakeTracker tracker(options);
+    PingPong(state, static_cast<uint16_t>(tracker.UdpPort()));
+}
+BENCHMARK(RawUdpToFakeTracker)->UseRealTime();
 
 }  // namespace
 

@@ -45,13 +45,13 @@ bool CCalverin_AZ::ReadyToSend()
     if (!stream)
         return true;
     if (!noRtsCtsLoop && stream->GetCTS()) {
-        int retries = 0;
-        while (stream->GetCTS()) {
-            if (retries == kCtsRetries)
-                return false;
+        bool high = true;
+        for (int retry = 0; retry < kCtsRetries && high; ++retry) {
             SleepMs(kCtsWaitMs);
-            ++retries;
+            high = stream->GetCTS();
         }
+        if (high)
+            return false;
     }
     stream->SetRTS(true);
     return true;

@@ -50,13 +50,25 @@ bool CStreamComm_QevUDP::IsDisconnected()
     return !fd_.Valid();
 }
 
+bool CStreamComm_QevUDP::PeerAddress(sockaddr_in& out, std::string& error)
+{
+    if (!peer_) {
+        sockaddr_in resolved{};
+        if (!ResolveIPv4(host_, port_, resolved, error))
+            return false;
+        peer_ = resolved;
+    }
+    out = *peer_;
+    return true;
+}
+
 // Waits for the next datagram from the peer and buffers it; false (with the reason
 // logged when it is a fault) when none comes in time.
 bool CStreamComm_QevUDP::ReceiveFromPeer(const std::string& label)
 {
     std::string error;
     sockaddr_in peer{};
-    if (!ResolveIPv4(host_, port_, peer, error)) {
+    if (!PeerAddress(peer, error)) {
         LogException(label, error);
         return false;
     }
@@ -132,7 +144,8 @@ bool CStreamComm_QevUDP::SendPacket(bool broadcast, const uint8_t* data, uint32_
     const std::string label = broadcast ? "Broadcast" : "Write";
     std::string error;
     sockaddr_in to{};
-    if (!ResolveIPv4(broadcast ? kBroadcastAddress : host_, port_, to, error)) {
+    const bool resolved = broadcast ? ResolveIPv4(kBroadcastAddress, port_, to, error) : PeerAddress(to, error);
+    if (!resolved) {
         LogException(label, error);
         SetDone(done, 0);
         return false;
@@ -185,13 +198,16 @@ std::vector<uint8_t> CStreamComm_QevUDP::ReadPacket(std::string* peerAddress, ui
         Log("Read: Disconnected");
         return nothing();
     }
-    std::string error;
-    WaitResult w = WaitFor(fd_.Get(), POLLIN, noWait ? 0 : std::max<int32_t>(receiveTimeoutMs_, 0), error);
-    if (w == WaitResult::TimedOut)
-        return nothing();
-    if (w == WaitResult::Failed) {
-        LogException("ReadPacket", error);
-        return nothing();
+    // Without waiting, the non-blocking receive below says by itself whether anything is there.
+    if (!noWait) {
+        std::string error;
+        WaitResult w = WaitFor(fd_.Get(), POLLIN, std::max<int32_t>(receiveTimeoutMs_, 0), error);
+        if (w == WaitResult::TimedOut)
+            return nothing();
+        if (w == WaitResult::Failed) {
+            LogException("ReadPacket", error);
+            return nothing();
+        }
     }
     std::vector<uint8_t> bytes(kBufferSize);
     sockaddr_in from{};

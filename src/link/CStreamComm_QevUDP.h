@@ -4,6 +4,7 @@
 #include "SocketUtil.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,13 @@ public:
 
 private:
     bool ReceiveFromPeer(const std::string& label);
+    // The peer's address, resolved once and kept: the host text never changes.
+    bool PeerAddress(sockaddr_in& out, std::string& error);
 
     UniqueFd fd_;
     std::string host_;
     uint16_t port_;
     int32_t receiveTimeoutMs_;
     std::vector<uint8_t> rxBuffer_;
+    std::optional<sockaddr_in> peer_;
 };

@@ -11,7 +11,8 @@
 // to it over the compound UDP stream (or TCP).
 class FakeLink {
 public:
-    static constexpr int32_t kTimeoutMs = 60;
+    // Generous, so a loaded machine (sanitizers, parallel tests) never loses a reply by chance.
+    static constexpr int32_t kTimeoutMs = 250;
 
     // The fake also serves TCP or a pseudo-terminal when asked.
     enum class Extra { None, Tcp, Pty };

@@ -87,8 +87,19 @@ TEST(LineHooks, AltAzimuthWaitsForCtsOnALoopedAdapter)
         az.resends = 2;
         EXPECT_EQ(az.StartMotion(0), kMrLinkAxis0);
         EXPECT_TRUE(stream.writes.empty());
-        EXPECT_EQ(stream.ctsReads, 3 * 4);  // per attempt: the check and three polls
+        EXPECT_EQ(stream.ctsReads, 3 * 3);  // per attempt: the check and two more, 10 ms apart
         EXPECT_EQ(az.GetStatistics().resent, 1);
+    }
+    {
+        // CTS drops after the first wait: the attempt goes out.
+        CCalverin_AZ az;
+        ScriptedStream& stream = Attach(az);
+        stream.responder = Always;
+        stream.ctsHighReads = 2;
+        az.noRtsCtsLoop = false;
+        EXPECT_EQ(az.StartMotion(0), kMrOk);
+        EXPECT_EQ(stream.ctsReads, 3);
+        EXPECT_EQ(stream.writes.size(), 1u);
     }
     {
         // Without a loop-back CTS is not looked at; RTS is raised for the attempt and dropped

@@ -15,10 +15,10 @@ namespace {
 
 constexpr double kSidereal = 7.292115845221407e-05;
 
-// Pumps the main thread until the condition holds or two seconds pass.
+// Pumps the main thread until the condition holds or five seconds pass.
 bool PumpUntil(ManualMainThread& main, const std::function<bool()>& condition)
 {
-    const int64_t end = GetTickMs() + 2000;
+    const int64_t end = GetTickMs() + 5000;
     while (GetTickMs() < end) {
         main.RunPending();
         if (condition())

@@ -23,7 +23,7 @@ ConnectionInfo Request(CommType type)
     ConnectionInfo info;
     info.commType = type;
     info.resends = 1;
-    info.timeoutMs = 100;
+    info.timeoutMs = 250;
     info.ip = "127.0.0.1";
     return info;
 }

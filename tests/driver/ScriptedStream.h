@@ -69,6 +69,8 @@ public:
     bool GetCTS() override
     {
         ++ctsReads;
+        if (ctsHighReads > 0)
+            return ctsReads <= ctsHighReads;
         return ctsFollowsRts ? rts : cts;
     }
     void SetBaud(int32_t baud) override { bauds.push_back(baud); }
@@ -90,6 +92,7 @@ public:
     bool rts = false;
     bool cts = false;
     bool ctsFollowsRts = false;  // an adapter that loops RTS back to CTS
+    int ctsHighReads = 0;        // when set, CTS reads high this many times, then low
     int ctsReads = 0;
     std::deque<char> inbound;
     std::vector<std::string> writes;

@@ -51,7 +51,7 @@ TEST_F(TransportFaults, LateReplyServesTheResendAndIsNotReadTwice)
 {
     ASSERT_TRUE(quor_);
     // Both attempts' replies come late: the first one's arrives during the second attempt.
-    link_.Tracker().AddFault(fake::Fault::Delay(FakeLink::kTimeoutMs + 30, "j1", 2));
+    link_.Tracker().AddFault(fake::Fault::Delay(FakeLink::kTimeoutMs * 3 / 2, "j1", 2));
     ExpectPositionRead();
     CUART::Statistics s = quor_->GetStatistics();
     EXPECT_EQ(s.lastResends, 1);

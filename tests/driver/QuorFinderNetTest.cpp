@@ -1,0 +1,222 @@
+// The device finder over a real broadcast: this test's private network namespace and two
+// more, each joined to it by a veth pair and holding one fake tracker on the trackers'
+// port. Nothing touches the machine's own interfaces.
+
+#include "driver/QuorFinder.h"
+#include "foundation/KVStore.h"
+#include "link/ConnectorUtil.h"
+#include "support/FakeTracker.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool Run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// A second network namespace joined to this one by the veth pair vfindN/vpeerN on
+// 10.88.N.0/24: this side is .1, the peer .2.
+class PeerNamespace {
+public:
+    explicit PeerNamespace(int index)
+        : local_("vfind" + std::to_string(index)),
+          subnet_("10.88." + std::to_string(index) + ".")
+    {
+        bool ok = false;
+        const std::string self = std::to_string(::getpid());
+        const std::string peerIf = "vpeer" + std::to_string(index);
+        std::thread([&] {
+            if (::unshare(CLONE_NEWNET) != 0)
+                return;
+            ns_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+            ok = ns_ >= 0 && Run("ip link set lo up") && Run("ip link add " + local_ + " type veth peer name " + peerIf) &&
+                 Run("ip link set " + local_ + " netns " + self) &&
+                 Run("ip addr add " + PeerAddress() + "/24 dev " + peerIf) && Run("ip link set " + peerIf + " up");
+        }).join();
+        ready_ = ok && Run("ip addr add " + LocalAddress() + "/24 dev " + local_) && Run("ip link set " + local_ + " up");
+    }
+    ~PeerNamespace()
+    {
+        Run("ip link del " + local_ + " 2>/dev/null");
+        if (ns_ >= 0)
+            ::close(ns_);
+    }
+    PeerNamespace(const PeerNamespace&) = delete;
+    PeerNamespace& operator=(const PeerNamespace&) = delete;
+
+    bool Ready() const { return ready_; }
+    std::string LocalAddress() const { return subnet_ + "1"; }
+    std::string PeerAddress() const { return subnet_ + "2"; }
+
+    // Runs f on a thread inside the peer namespace: sockets it makes stay there.
+    void Inside(const std::function<void()>& f) const
+    {
+        std::thread([&] {
+            if (::setns(ns_, CLONE_NEWNET) == 0)
+                f();
+        }).join();
+    }
+
+private:
+    std::string local_;
+    std::string subnet_;
+    int ns_ = -1;
+    bool ready_ = false;
+};
+
+const std::string kFullName = "Tracker-name-of-32-characters-xy";
+
+// The requests of a name read of `bytes` bytes from 144 on.
+std::vector<std::string> NameRead(int bytes)
+{
+    std::vector<std::string> requests;
+    for (int i = 0; i < bytes; ++i) {
+        char select[16];
+        std::snprintf(select, sizeof select, ":C1%02X%02X\r", (144 + i) & 0xFF, (144 + i) >> 8);
+        requests.push_back(select);
+        requests.push_back(":n1\r");
+    }
+    return requests;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> kSearchOnly(3, ":e1\r");
+
+class QuorFinderNetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(first.Ready() && second.Ready()) << "could not build the veth pairs (needs CAP_NET_ADMIN)";
+        savedSettings_ = KVStore::DefaultFileName;
+        KVStore::DefaultFileName = (std::filesystem::temp_directory_path() /
+                                    ("finder-settings-" + std::to_string(::getpid()) + ".txt")).string();
+        ConnectorUtil::Instance().SetTimeoutMs(100);
+        north = Start(first, "North");
+        full = Start(second, kFullName);
+        // A password right behind the name: a read that runs past 32 bytes would show it.
+        full->WithDevice([](fake::FakeDevice& d) { d.Memory().PokeText(176, "secret", 64); });
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(KVStore::DefaultFileName);
+        KVStore::DefaultFileName = savedSettings_;
+    }
+
+    static std::unique_ptr<fake::FakeTracker> Start(const PeerNamespace& ns, const std::string& name)
+    {
+        fake::FakeTrackerOptions options;
+        options.bindAddress = "0.0.0.0";
+        options.udpPort = 11880;
+        options.device.name = name;
+        std::unique_ptr<fake::FakeTracker> tracker;
+        ns.Inside([&] { tracker = std::make_unique<fake::FakeTracker>(options); });
+        return tracker;
+    }
+
+    // The found devices by address.
+    static std::map<std::string, FoundDevice> ByIp(const std::vector<FoundDevice>& found)
+    {
+        std::map<std::string, FoundDevice> byIp;
+        for (const auto& device : found)
+            byIp[device.ip] = device;
+        return byIp;
+    }
+
+    PeerNamespace first{1};
+    PeerNamespace second{2};
+    std::unique_ptr<fake::FakeTracker> north;
+    std::unique_ptr<fake::FakeTracker> full;
+
+private:
+    std::string savedSettings_;
+};
+
+TEST_F(QuorFinderNetTest, WithoutNamesListsBothTrackersAndOpensNoConnection)
+{
+    const auto found = FindDevices(false);
+    ASSERT_EQ(found.size(), 2u);
+    auto byIp = ByIp(found);
+    ASSERT_EQ(byIp.count(first.PeerAddress()), 1u);
+    ASSERT_EQ(byIp.count(second.PeerAddress()), 1u);
+    EXPECT_EQ(byIp[first.PeerAddress()].localAddress, first.LocalAddress());
+    EXPECT_EQ(byIp[second.PeerAddress()].localAddress, second.LocalAddress());
+    for (const auto& device : found)
+        EXPECT_EQ(device.name, "");
+    EXPECT_EQ(north->RequestTexts(), kSearchOnly);
+    EXPECT_EQ(full->RequestTexts(), kSearchOnly);
+}
+
+TEST_F(QuorFinderNetTest, NamesAreReadByteByByteUpToTheNulOrThirtyTwoBytes)
+{
+    const auto found = FindDevices(true);
+    ASSERT_EQ(found.size(), 2u);
+    auto byIp = ByIp(found);
+    EXPECT_EQ(byIp[first.PeerAddress()].name, "North");
+    EXPECT_EQ(byIp[second.PeerAddress()].name, kFullName);
+    // Only the name bytes are read: no firmware inquiry, nothing written to the tracker.
+    EXPECT_EQ(north->RequestTexts(), Concat(kSearchOnly, NameRead(6)));
+    EXPECT_EQ(full->RequestTexts(), Concat(kSearchOnly, NameRead(32)));
+    EXPECT_FALSE(north->WithDevice([](fake::FakeDevice& d) { return d.Memory().Events().appConnected; }));
+}
+
+TEST_F(QuorFinderNetTest, FailedOrEmptyNameLeavesTheTrackerListedWithoutName)
+{
+    north->WithDevice([](fake::FakeDevice& d) { d.Memory().Poke(144, 0); });
+    fake::Fault refuseFourthByte = fake::Fault::Refuse("n1", 1);
+    refuseFourthByte.skip = 3;
+    full->AddFault(refuseFourthByte);
+
+    const auto found = FindDevices(true);
+    ASSERT_EQ(found.size(), 2u);
+    for (const auto& device : found)
+        EXPECT_EQ(device.name, "") << device.ip;
+    EXPECT_EQ(north->RequestTexts(), Concat(kSearchOnly, NameRead(1)));
+    // The read ends at the refused byte; the three bytes before it are not handed on.
+    EXPECT_EQ(full->RequestTexts(), Concat(kSearchOnly, NameRead(4)));
+}
+
+TEST_F(QuorFinderNetTest, SilentNameQueryGivesUpAfterItsResends)
+{
+    full->AddFault(fake::Fault::Drop("C1", 0));
+    const auto found = FindDevices(true);
+    auto byIp = ByIp(found);
+    ASSERT_EQ(byIp.count(second.PeerAddress()), 1u);
+    EXPECT_EQ(byIp[second.PeerAddress()].name, "");
+    EXPECT_EQ(byIp[first.PeerAddress()].name, "North");
+    // One address select, tried three times, and no byte read.
+    EXPECT_EQ(full->RequestTexts(), Concat(kSearchOnly, std::vector<std::string>(3, ":C19000\r")));
+}
+
+TEST_F(QuorFinderNetTest, FirstFoundDeviceIp)
+{
+    const auto found = FindDevices(false);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(FirstFoundDeviceIp(), found.front().ip);
+
+    north->AddFault(fake::Fault::Silent());
+    full->AddFault(fake::Fault::Silent());
+    EXPECT_EQ(FirstFoundDeviceIp(), "");
+    EXPECT_TRUE(FindDevices(true).empty());
+}
+
+} // namespace
