@@ -1,6 +1,6 @@
 #include "driver/CCalverin_EQ.h"
 
-#include "support/FakeTracker.h"
+#include "DriverFixture.h"
 
 #include "astro/SkyHelpers.h"
 #include "foundation/MainThread.h"
@@ -49,7 +49,7 @@ protected:
         o.onRequest = [this](const fake::LoggedRequest& r) { Watch(r); };
         tracker = std::make_unique<fake::FakeTracker>(o);
         StreamSettings s;
-        s.timeoutMs = 60;
+        s.timeoutMs = FakeLink::kTimeoutMs;
         s.ip = "127.0.0.1";
         s.port = static_cast<uint16_t>(tracker->UdpPort());
         eq = std::make_unique<CCalverin_EQ>();
