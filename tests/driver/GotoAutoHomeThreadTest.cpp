@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -48,6 +49,7 @@ protected:
         o.device = device;
         o.onRequest = [this](const fake::LoggedRequest& r) { Watch(r); };
         tracker = std::make_unique<fake::FakeTracker>(o);
+        watched = tracker.get();
         StreamSettings s;
         s.timeoutMs = FakeLink::kTimeoutMs;
         s.ip = "127.0.0.1";
@@ -61,28 +63,29 @@ protected:
     void TearDown() override
     {
         eq.reset(); // stops the tasks before the fake goes
+        watched = nullptr;
         tracker.reset();
     }
 
-    double Position(int axis)
-    {
-        return tracker->WithDevice([axis](fake::FakeDevice& d) { return d.Axis(axis).State().position; });
-    }
-
+    // On the fake's I/O thread, after each request.
     void Watch(const fake::LoggedRequest& r)
     {
-        if (r.request.size() < 3 || (r.request[1] != 'f' && r.request[1] != 'E'))
+        fake::FakeTracker* const fake = watched.load();
+        if (!fake || r.request.size() < 3 || (r.request[1] != 'f' && r.request[1] != 'E'))
             return;
         const int axis = r.request[2] == '1' ? 0 : 1;
+        const double position =
+            fake->WithDevice([axis](fake::FakeDevice& d) { return d.Axis(axis).State().position; });
         std::lock_guard lock(mutex);
         if (r.request[1] == 'f')
-            lastStatusAt[axis] = Position(axis);
+            lastStatusAt[axis] = position;
         else
             positionSetAt[axis] = lastStatusAt[axis];
     }
 
     ManualMainThread main;
     std::unique_ptr<fake::FakeTracker> tracker;
+    std::atomic<fake::FakeTracker*> watched{nullptr}; // the tracker, as the watcher may read it
     std::unique_ptr<CCalverin_EQ> eq;
     std::mutex mutex;
     double lastStatusAt[2] = {0, 0};
