@@ -4,6 +4,7 @@
 
 #include "foundation/MainThread.h"
 #include "foundation/TimeUtil.h"
+#include "MountTestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kSearchRate = 800 * kSiderealRate;
-
-bool Eventually(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
 
 // A home sensor on a scripted axis: high above the edge angle, low below it. After an arm,
 // a read of a standing axis gives the level (0xFFFFFF high, 0 low); a read while the axis

@@ -2,6 +2,7 @@
 
 #include "astro/AstroFrames.h"
 #include "foundation/MainThread.h"
+#include "MountTestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,6 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kArcsec = kDeg / 3600.0;
 constexpr double kEqOffset = 0.005817764173314431; // 1/3 degree
 constexpr double kEqTolerance = 120 * kArcsec;
-
-bool Eventually(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
-Nullable<int32_t> Remembered(CMount& m, AXISID axis)
-{
-    Nullable<int32_t> state;
-    m.taskManager.VisitTask(axis, [&state](ZK::CAxisMotionTask*, Nullable<int32_t> s) { state = s; });
-    return state;
-}
 
 // What the goto told the main thread.
 struct GotoLog {

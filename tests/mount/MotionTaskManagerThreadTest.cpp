@@ -1,5 +1,6 @@
 #include "mount/CAxisMotionTaskManager.h"
 #include "mount/CMount.h"
+#include "MountTestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -126,16 +127,6 @@ struct EventLog {
 };
 
 // Waits (bounded) until the predicate holds.
-bool Eventually(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
 std::string StartError(CAxisMotionTaskManager& m, std::unique_ptr<CAxisMotionTask> t)
 {
     try {

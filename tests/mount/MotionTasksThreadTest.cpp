@@ -2,6 +2,7 @@
 
 #include "foundation/MainThread.h"
 #include "foundation/TimeUtil.h"
+#include "MountTestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,6 @@
 namespace {
 
 constexpr double kSid = kSiderealRate;
-
-bool Eventually(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
-Nullable<int32_t> Remembered(CMount& m, AXISID axis)
-{
-    Nullable<int32_t> state;
-    m.taskManager.VisitTask(axis, [&state](ZK::CAxisMotionTask*, Nullable<int32_t> s) { state = s; });
-    return state;
-}
 
 // Retry states as the manager announced them, in order.
 struct RetryLog {

@@ -3,6 +3,7 @@
 #include "mount/CTask_AZTracking.h"
 
 #include "astro/CAligner.h"
+#include "MountTestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,6 @@
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-bool Eventually(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
-Nullable<int32_t> Remembered(CMount& m, AXISID axis)
-{
-    Nullable<int32_t> state;
-    m.taskManager.VisitTask(axis, [&state](ZK::CAxisMotionTask*, Nullable<int32_t> s) { state = s; });
-    return state;
-}
 
 // Equatorial tracking.
 
