@@ -1,5 +1,7 @@
 #include "CStreamComm_QevCompoundUDP.h"
 
+#include <poll.h>
+
 CStreamComm_QevCompoundUDP::CStreamComm_QevCompoundUDP(const StreamSettings& s) : CStreamComm(s)
 {
     for (auto& sub : subStreams_)
@@ -43,8 +45,18 @@ void CStreamComm_QevCompoundUDP::ResetForTransaction()
 
 void CStreamComm_QevCompoundUDP::PurgeRx()
 {
-    for (auto& sub : subStreams_)
-        sub->PurgeRx();
+    // Every transaction starts with a purge, and mostly nothing is waiting: one poll over
+    // the three sockets spares a receive call on each idle one.
+    std::array<pollfd, kSubStreams> fds{};
+    for (int i = 0; i < kSubStreams; ++i)
+        fds[i] = {subStreams_[i]->Socket(), POLLIN, 0};
+    const bool polled = ::poll(fds.data(), fds.size(), 0) >= 0;
+    for (int i = 0; i < kSubStreams; ++i) {
+        if (!polled || fds[i].fd < 0 || fds[i].revents != 0)
+            subStreams_[i]->PurgeRx();
+        else
+            subStreams_[i]->DropBuffered();
+    }
 }
 
 bool CStreamComm_QevCompoundUDP::Broadcast(const std::string& text)

@@ -40,8 +40,7 @@ bool CStreamComm_QevUDP::Connect()
 
 void CStreamComm_QevUDP::Disconnect()
 {
-    rxBuffer_.clear();
-    rxBuffer_.shrink_to_fit();
+    DropBuffered();
     fd_.Reset();
 }
 
@@ -173,10 +172,15 @@ void CStreamComm_QevUDP::ResetForTransaction()
     Connect();
 }
 
-void CStreamComm_QevUDP::PurgeRx()
+void CStreamComm_QevUDP::DropBuffered()
 {
     rxBuffer_.clear();
     rxBuffer_.shrink_to_fit();
+}
+
+void CStreamComm_QevUDP::PurgeRx()
+{
+    DropBuffered();
     if (IsDisconnected()) {
         Log("PurgeRx: Disconnected");
         return;

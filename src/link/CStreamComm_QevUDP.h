@@ -39,6 +39,11 @@ public:
     std::vector<uint8_t> ReadPacket(std::string* peerAddress, uint16_t* peerPort, bool noWait);
     bool Broadcast(const std::string& text);
 
+    // The socket for a caller that waits on several streams at once; -1 while closed.
+    int Socket() const { return fd_.Get(); }
+    // Forgets the buffered datagram; for a caller that already knows none is waiting.
+    void DropBuffered();
+
     // The socket's local port; 0 while closed.
     uint16_t LocalPort() const { return LocalPortOf(fd_.Get()); }
 
