@@ -429,3 +429,16 @@ double CAligner::NonPerpendicularity() const
     auto lock = LockModel();
     return nonPerpendicularity;
 }
+
+int CAligner::PairGrade(double secantSpread)
+{
+    if (secantSpread < 0.1)
+        return 5;
+    if (secantSpread < 0.3)
+        return 4;
+    if (secantSpread < 0.6)
+        return 3;
+    if (secantSpread < 0.8)
+        return 2;
+    return 0;
+}

@@ -91,6 +91,10 @@ public:
     double NonPerpendicularity() const;
 
 protected:
+    // Rating of two reference points (5 best, 0 unusable) from how far apart the secants of
+    // their second coordinates are; both models grade pairs alike.
+    static int PairGrade(double secantSpread);
+
     std::unique_lock<std::recursive_mutex> LockModel() const { return std::unique_lock(mutex_); }
     // Installs a rotation and its inverse.
     void SetRotation(const Matrix33& skyToMountRotation, const Matrix33& mountToSkyRotation);

@@ -19,20 +19,6 @@ AlignPoint NormalizedPoint(AlignPoint p)
             {NormalizeAngleSigned(p.mount.a), NormalizeAngleSigned(p.mount.b)}};
 }
 
-// Grade of a pair by how far apart the secants of their altitudes are.
-int PairGrade(double k)
-{
-    if (k < 0.1)
-        return 5;
-    if (k < 0.3)
-        return 4;
-    if (k < 0.6)
-        return 3;
-    if (k < 0.8)
-        return 2;
-    return 0;
-}
-
 int TripleGrade(double v)
 {
     if (v > 0.8452)

@@ -20,19 +20,6 @@ AlignPoint SkyNormalized(AlignPoint p)
     return p;
 }
 
-int PairGrade(double k)
-{
-    if (k < 0.1)
-        return 5;
-    if (k < 0.3)
-        return 4;
-    if (k < 0.6)
-        return 3;
-    if (k < 0.8)
-        return 2;
-    return 0;
-}
-
 int TripleGrade(double v)
 {
     if (v > 5.5)
