@@ -44,13 +44,19 @@ std::string Unescape(const std::string& literal)
     return text;
 }
 
-// The literal texts handed to the translate calls in one source text.
+// The literal texts handed to the translate calls in one source text: the translate function,
+// the checked formatter, the pages' ui::Tr and the text given to ui::SetText.
 std::set<std::string> TranslatedLiterals(const std::string& source)
 {
-    static const std::regex call(R"re(\b(?:Translate|FormatTranslated)\s*\(\s*"((?:[^"\\]|\\.)*)")re");
+    static const std::regex calls[] = {
+        std::regex(R"re(\b(?:Translate|FormatTranslated|Tr)\s*\(\s*"((?:[^"\\]|\\.)*)")re"),
+        std::regex(R"re(\bSetText\s*\([^;"]*,\s*"((?:[^"\\]|\\.)*)")re"),
+    };
     std::set<std::string> texts;
-    for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
-        texts.insert(Unescape((*it)[1].str()));
+    for (const std::regex& call : calls) {
+        for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
+            texts.insert(Unescape((*it)[1].str()));
+    }
     return texts;
 }
 
@@ -77,8 +83,12 @@ TEST(Translations, ScanFindsTheLiteralsOfEveryTranslateCall)
         x = FormatTranslated( "%s finished", {name});
         y = Translate("say \"hi\"") + MyTranslate("not this");
         z = Translate(variable);
+        ui::SetText(ui->btBack, "Back to menu");
+        caption = ui::Tr("Help");
+        label->setText("Untranslated");
     )src";
-    EXPECT_EQ(TranslatedLiterals(source), (std::set<std::string>{"Back", "%s finished", "say \"hi\""}));
+    EXPECT_EQ(TranslatedLiterals(source),
+              (std::set<std::string>{"Back", "%s finished", "say \"hi\"", "Back to menu", "Help"}));
 }
 
 // Adding a text to the program means adding its German translation to resources/lang/de.lang.
