@@ -2,6 +2,7 @@
 
 #include "foundation/DLog.h"
 #include "foundation/Exception.h"
+#include "ui/EventBoundary.h"
 #include "ui/MainWindow.h"
 #include "ui/StyleSheets.h"
 #include "ui/Texts.h"
@@ -70,8 +71,15 @@ void Application::ShowException(std::exception_ptr error)
     }
 }
 
+void ShowHandlerException(std::exception_ptr error)
+{
+    Application::Instance().ShowException(std::move(error));
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // The last resort: handlers run through RunHandler stop their exceptions before Qt's
+    // widget code; this catches what an event handler of a plain object raised.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -17,7 +17,9 @@ class MainWindow;
 // to the main thread run in its event loop), offers the platform's message dialogs, routes
 // Qt's own texts through the translate function, starts in the day style, and keeps every
 // exception that an event handler raises from crossing Qt's event loop: the exception is
-// shown in a message box and the program goes on.
+// shown in a message box and the program goes on. Page handlers run through RunHandler or
+// are connected with Connect (EventBoundary.h), which stop the exception before Qt's widget
+// code; notify catches what reaches the event loop from any other handler.
 class Application : public QApplication {
     Q_OBJECT
 public:

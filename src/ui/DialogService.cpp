@@ -1,5 +1,7 @@
 #include "ui/DialogService.h"
 
+#include "ui/EventBoundary.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,7 +61,7 @@ void MessageBoxDialogService::MessageDialogAsync(const DialogRequest& request, D
         const bool cancelled = box->clickedButton() == box->button(QMessageBox::Cancel)
                                && box->button(QMessageBox::Cancel) != nullptr;
         if (onClose)
-            onClose(cancelled ? ModalResult::Cancel : ModalResult::Ok);
+            RunHandler([&] { onClose(cancelled ? ModalResult::Cancel : ModalResult::Ok); });
     });
     box->open();
 }

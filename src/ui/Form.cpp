@@ -1,6 +1,6 @@
 #include "ui/Form.h"
 
-#include "ui/Application.h"
+#include "ui/EventBoundary.h"
 #include "ui/MainWindow.h"
 #include "ui/Texts.h"
 
@@ -59,7 +59,7 @@ void Form::showEvent(QShowEvent* event)
     // A window coming back from the task bar shows its page again, but the page did not
     // become visible: only the page's own showing counts.
     if (!event->spontaneous() && OnShow)
-        OnShow();
+        RunHandler(OnShow);
 }
 
 void Form::keyReleaseEvent(QKeyEvent* event)
@@ -71,7 +71,7 @@ void Form::keyReleaseEvent(QKeyEvent* event)
     const bool back = event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape;
     KeyUpEvent keyUp{back ? kKeyHardwareBack : event->key(),
                      event->text().isEmpty() ? QChar() : event->text().front(), event->modifiers()};
-    OnKeyUp(keyUp);
+    RunHandler([&] { OnKeyUp(keyUp); });
     event->accept();
 }
 
@@ -79,10 +79,12 @@ void Form::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        RetranslateTexts(this);
-        LanguageChanged();
-        if (isVisible())
-            GetMainWindow().UpdateTitle();
+        RunHandler([this] {
+            RetranslateTexts(this);
+            LanguageChanged();
+            if (isVisible())
+                GetMainWindow().UpdateTitle();
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "ui/Application.h"
+#include "ui/EventBoundary.h"
 #include "ui/Form.h"
 #include "ui/Texts.h"
 
@@ -73,16 +74,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
         Form* page = VisibleForm();
-        try {
-            if (page)
-                page->Close();
-        } catch (...) {
-            // Shown here: an exception must not leave a close in the middle, which would
-            // leave the window unable to close again.
-            event->ignore();
-            Application::Instance().ShowException(std::current_exception());
-            return;
-        }
+        if (page)
+            RunHandler([page] { page->Close(); });
         if (page && !closing_) {
             event->ignore();
             return;

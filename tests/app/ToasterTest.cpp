@@ -165,3 +165,21 @@ TEST(Toaster, WithoutAMainFormNothingIsShown)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShowToast, ShowsOverTheProgramsTopPage)
+{
+    pages::TempProgramFolder folder;
+    ui::Form main;
+    ui::GetMainWindow().SetMainForm(&main);
+    main.Show();
+    app::ShowToast("Failed to run task");
+    const auto toasts = main.findChildren<QFrame*>("ToastRect");
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts[0]->isVisible());
+    EXPECT_EQ(toasts[0]->findChild<QLabel*>("LabMsg")->text().toStdString(), "Failed to run task");
+    ui::GetMainWindow().hide();
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "foundation/Translate.h"
 #include "support/pages/PageHarness.h"
 #include "support/pages/TestDialogService.h"
+#include "ui/EventBoundary.h"
 #include "ui/Form.h"
 #include "ui/MainWindow.h"
 #include "ui/Texts.h"
@@ -60,11 +61,11 @@ TEST(Application, AnExceptionFromAnEventHandlerIsShownOnceAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.Dialogs().size(), 2u);
 }
 
-TEST(Application, AnExceptionFromAClickOrATimerStopsAtTheEventLoop)
+TEST(Application, AnExceptionFromAClickOrATimerStopsAtItsBoundary)
 {
     pages::TestDialogService dialogs;
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw Exception("Click failed"); });
+    const auto failing = ui::Connect(&button, &QPushButton::clicked, &button, [] { throw Exception("Click failed"); });
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     QTimer::singleShot(0, [] { throw Exception("Tick failed"); });
@@ -73,8 +74,11 @@ TEST(Application, AnExceptionFromAClickOrATimerStopsAtTheEventLoop)
     EXPECT_EQ(dialogs.Dialogs()[1].request.message.toStdString(), "Tick failed");
     // The button still works.
     int clicks = 0;
-    QObject::disconnect(&button, nullptr, nullptr, nullptr);
-    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::disconnect(failing);
+    ui::Connect(&button, &QPushButton::clicked, &button, [&](bool checked) {
+        EXPECT_FALSE(checked);
+        ++clicks;
+    });
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 }
