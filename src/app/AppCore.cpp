@@ -70,8 +70,9 @@ void Wipe(std::string& secret)
 
 AppCore& GetAppCore()
 {
-    static AppCore core;
-    return core;
+    // Never destroyed: it outlives the Qt application that its timer belongs to.
+    static AppCore* core = new AppCore;
+    return *core;
 }
 
 AppCore::AppCore()
@@ -81,11 +82,7 @@ AppCore::AppCore()
         [this](const QuorStatusChangedMessage&) { OnStatusChanged(); });
 }
 
-AppCore::~AppCore()
-{
-    Wipe(wifiApPass_);
-    Wipe(wifiStaPass_);
-}
+AppCore::~AppCore() = default;
 
 void AppCore::SetConnectionState(ConnectionState state)
 {

@@ -63,23 +63,22 @@ std::ostream& operator<<(std::ostream& out, const GuardedRunCase& c)
 
 class GuardedRunTest : public CoreFixture, public testing::WithParamInterface<GuardedRunCase> {};
 
+// The new program runs on the tracker and the core shows it started: its record, its mode
+// with 0 done as a stale status, the connection kept.
+GuardedRunCase StartsTheNewProgram(GuardedRunCase c)
+{
+    c.trackerProgram = kShootingLongTimeLapse;
+    c.events = {"status", "status"};
+    c.connectedAfter = true;
+    c.storedParamsMode = kShootingLongTimeLapse;
+    c.storedStatusMode = kShootingLongTimeLapse;
+    c.stale = true;
+    return c;
+}
+
 const GuardedRunCase kCases[] = {
-    {.name = "connected, nothing runs: started at once",
-     .popup = Popup::NotShown,
-     .trackerProgram = 3,
-     .events = {"status", "status"},
-     .connectedAfter = true,
-     .storedParamsMode = 3,
-     .storedStatusMode = 3,
-     .stale = true},
-    {.name = "not connected, the user connects in the popup",
-     .popup = Popup::Connects,
-     .trackerProgram = 3,
-     .events = {"status", "status"},
-     .connectedAfter = true,
-     .storedParamsMode = 3,
-     .storedStatusMode = 3,
-     .stale = true},
+    StartsTheNewProgram({.name = "connected, nothing runs: started at once", .popup = Popup::NotShown}),
+    StartsTheNewProgram({.name = "not connected, the user connects in the popup", .popup = Popup::Connects}),
     {.name = "not connected, the popup is cancelled", .popup = Popup::Cancelled},
     {.name = "the popup reports success but no connection stands",
      .popup = Popup::DoneWithoutConnect,
@@ -90,16 +89,10 @@ const GuardedRunCase kCases[] = {
      .toasts = {"Failed to check status"},
      .events = {"connection"},
      .appDisconnectWritten = true},
-    {.name = "a program is active and the user confirms",
-     .popup = Popup::NotShown,
-     .running = 1,
-     .answer = app::ModalResult::Ok,
-     .trackerProgram = 3,
-     .events = {"status", "status"},
-     .connectedAfter = true,
-     .storedParamsMode = 3,
-     .storedStatusMode = 3,
-     .stale = true},
+    StartsTheNewProgram({.name = "a program is active and the user confirms",
+                         .popup = Popup::NotShown,
+                         .running = 1,
+                         .answer = app::ModalResult::Ok}),
     {.name = "a program is active and the user cancels",
      .popup = Popup::NotShown,
      .running = 1,
@@ -109,16 +102,10 @@ const GuardedRunCase kCases[] = {
      .connectedAfter = true,
      .storedParamsMode = 1,
      .storedStatusMode = 1},
-    {.name = "a finite program with all frames done is not active: no question",
-     .popup = Popup::NotShown,
-     .running = 1,
-     .runningDone = 50,
-     .trackerProgram = 3,
-     .events = {"status", "status"},
-     .connectedAfter = true,
-     .storedParamsMode = 3,
-     .storedStatusMode = 3,
-     .stale = true},
+    StartsTheNewProgram({.name = "a finite program with all frames done is not active: no question",
+                         .popup = Popup::NotShown,
+                         .running = 1,
+                         .runningDone = 50}),
     {.name = "the start fails",
      .popup = Popup::NotShown,
      .trackerBusy = true,
