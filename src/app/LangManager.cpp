@@ -1,8 +1,12 @@
 #include "LangManager.h"
 
+#include "MessageBus.h"
+#include "TStyleChangedMessage.h"
+
 #include "foundation/FileUtil.h"
 #include "foundation/KVStore.h"
 #include "foundation/Translate.h"
+#include "ui/Application.h"
 
 #include <QLocale>
 
@@ -127,14 +131,17 @@ std::string LangManager::CodeOf(int index) const
 void LangManager::Apply(const std::string& code)
 {
     std::shared_ptr<const TranslationMap> translations = lang.SetCurrent(code);
-    if (!translations) {
+    if (translations) {
+        SetTranslator([translations](std::string_view text) {
+            const auto it = translations->find(std::string(text));
+            return it == translations->end() ? std::string(text) : it->second;
+        });
+    } else {
         SetTranslator({});
-        return;
     }
-    SetTranslator([translations](std::string_view text) {
-        const auto it = translations->find(std::string(text));
-        return it == translations->end() ? std::string(text) : it->second;
-    });
+    // Every open page shows its texts again; texts made by code are made again on the message.
+    ui::Application::LanguageChanged();
+    MessageBus::Default().Send(TStyleChangedMessage{});
 }
 
 LangManager& GetLangManager()

@@ -1,5 +1,7 @@
 #include "NightManager.h"
 
+#include "StyleSwitch.h"
+
 #include "astro/SunVisibility.h"
 #include "foundation/KVStore.h"
 #include "foundation/Translate.h"
@@ -51,7 +53,9 @@ void NightManager::SetNight(bool value)
 {
     if (value == night)
         return;
+    // The flag first: the panels painted while the style is applied read it.
     night = value;
+    SwitchStyle(night ? ui::Style::Night : ui::Style::Day);
 }
 
 void NightManager::FillModeNames(std::vector<std::string>& list) const

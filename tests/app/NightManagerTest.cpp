@@ -1,5 +1,8 @@
 #include "AppSettingsFixture.h"
 
+#include "app/AppCore.h"
+#include "app/LocManager.h"
+#include "app/MessageBus.h"
 #include "app/NightManager.h"
 
 #include "astro/AstroTime.h"
@@ -120,4 +123,19 @@ TEST_F(NightManagerTest, ModeNamesAreTranslated)
     std::vector<std::string> names{"stale"};
     manager.FillModeNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"Off", "On", "Auto"}));
+}
+
+TEST_F(NightManagerTest, AChangedSiteReEvaluatesThroughTheCore)
+{
+    GetAppCore();
+    app::NightManager& manager = app::GetNightManager();
+    manager.SetMode(2);
+    ASSERT_FALSE(manager.IsNight());
+
+    // Midnight at the site once the site moves half a world east.
+    GetLocation()->longitude = -3.14159;
+    EXPECT_FALSE(manager.IsNight());
+    app::MessageBus::Default().Send(app::CLocManager::ChangedMessage{});
+    EXPECT_TRUE(manager.IsNight());
+    manager.SetMode(0);
 }

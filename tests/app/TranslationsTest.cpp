@@ -28,6 +28,8 @@ const char* const kTextsPassedThroughVariables[] = {
     "Sidereal", "Lunar", "Solar", "<? rate>",
     // the edition's names, translated where they are shown
     "Kelvane", "Kelvane Console",
+    // the shooting modes' names (app/QuorStatus)
+    "Manual", "Astrophotography", "Regular-Exposure Time-lapse", "Long-Exposure Time-lapse", "Astro Time-lapse", "???",
 };
 
 std::string Unescape(const std::string& literal)
@@ -45,11 +47,12 @@ std::string Unescape(const std::string& literal)
 }
 
 // The literal texts handed to the translate calls in one source text: the translate function,
-// the checked formatter, the pages' ui::Tr and the text given to ui::SetText.
+// the checked formatter, the pages' ui::Tr, the toast (which translates its text) and the text
+// given to ui::SetText.
 std::set<std::string> TranslatedLiterals(const std::string& source)
 {
     static const std::regex calls[] = {
-        std::regex(R"re(\b(?:Translate|FormatTranslated|Tr)\s*\(\s*"((?:[^"\\]|\\.)*)")re"),
+        std::regex(R"re(\b(?:Translate|FormatTranslated|Tr|ShowToast)\s*\(\s*"((?:[^"\\]|\\.)*)")re"),
         std::regex(R"re(\bSetText\s*\([^;"]*,\s*"((?:[^"\\]|\\.)*)")re"),
     };
     std::set<std::string> texts;
@@ -85,10 +88,11 @@ TEST(Translations, ScanFindsTheLiteralsOfEveryTranslateCall)
         z = Translate(variable);
         ui::SetText(ui->btBack, "Back to menu");
         caption = ui::Tr("Help");
+        ShowToast("Saved");
         label->setText("Untranslated");
     )src";
     EXPECT_EQ(TranslatedLiterals(source),
-              (std::set<std::string>{"Back", "%s finished", "say \"hi\"", "Back to menu", "Help"}));
+              (std::set<std::string>{"Back", "%s finished", "say \"hi\"", "Back to menu", "Help", "Saved"}));
 }
 
 // Adding a text to the program means adding its German translation to resources/lang/de.lang.
