@@ -37,17 +37,20 @@ std::string HelpLanguage()
     return code;
 }
 
-// A toolbar slot of 48 x 48 with 10 of room on either side, filled by its button.
-QWidget* ArrowSlot(const char* name, QToolButton*& button, const char* buttonName, Qt::ArrowType arrow, QWidget* parent)
+// A toolbar slot of 48 x 48 with 10 of room on either side, filled by its arrow button.
+QWidget* ArrowSlot(const char* name, QToolButton*& button, const char* buttonName, const QString& arrow, QWidget* parent)
 {
     auto* slot = new QWidget(parent);
     slot->setObjectName(name);
     slot->setFixedSize(48, 48);
     auto* layout = new QHBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 4, 0, 4);
     button = new QToolButton(slot);
     button->setObjectName(buttonName);
-    button->setArrowType(arrow);
+    button->setText(arrow);
+    QFont font = button->font();
+    font.setPointSize(16);
+    button->setFont(font);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(button);
     return slot;
@@ -75,8 +78,8 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
     ui::SetText(btBack, "Back");
     bar->addWidget(btBack);
     bar->addStretch(1);
-    LayB = ArrowSlot("LayB", BtnNavBack, "BtnNavBack", Qt::LeftArrow, ToolBar);
-    LayF = ArrowSlot("LayF", BtnNavForward, "BtnNavForward", Qt::RightArrow, ToolBar);
+    LayB = ArrowSlot("LayB", BtnNavBack, "BtnNavBack", QString::fromUtf8("\u25C0"), ToolBar);
+    LayF = ArrowSlot("LayF", BtnNavForward, "BtnNavForward", QString::fromUtf8("\u25B6"), ToolBar);
     bar->addSpacing(10);
     bar->addWidget(LayB);
     bar->addSpacing(20);
@@ -96,6 +99,7 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
 
     WebBrowser = new QTextBrowser(this);
     WebBrowser->setObjectName("WebBrowser");
+    WebBrowser->document()->setDocumentMargin(10);
     page->addWidget(WebBrowser, 1);
 
     connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
