@@ -6,6 +6,7 @@
 #include "UIStyler.h"
 
 #include "foundation/FileUtil.h"
+#include "ui/EventBoundary.h"
 #include "ui/Texts.h"
 
 #include <QCheckBox>
@@ -102,10 +103,11 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
     WebBrowser->document()->setDocumentMargin(10);
     page->addWidget(WebBrowser, 1);
 
-    connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
-    connect(BtnNavBack, &QToolButton::clicked, this, [this] { BtnNavBackClick(); });
-    connect(BtnNavForward, &QToolButton::clicked, this, [this] { BtnNavForwardClick(); });
-    connect(WebBrowser, &QTextBrowser::historyChanged, this, [this] { WebBrowserDidFinishLoad(); });
+    ui::Connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
+    ui::Connect(BtnNavBack, &QToolButton::clicked, this, [this] { BtnNavBackClick(); });
+    ui::Connect(BtnNavForward, &QToolButton::clicked, this, [this] { BtnNavForwardClick(); });
+    // Qt's history has moved on when it says so: the point where the arrows can be set.
+    ui::Connect(WebBrowser, &QTextBrowser::historyChanged, this, [this] { WebBrowserDidFinishLoad(); });
     OnClose = [this](ui::CloseAction& action) { FormClose(action); };
 
     prompt.text.clear();
