@@ -137,10 +137,11 @@ void Tf_Browser::Open(const std::string& folder, const std::string& name, const 
 {
     const QUrl address = QUrl::fromLocalFile(QString::fromStdString(PagePath(folder, name, code)));
     firstLoad = true;
-    if (WebBrowser->source() == address)
-        WebBrowser->reload();
-    else
-        WebBrowser->setSource(address);
+    const bool samePage = WebBrowser->source() == address;
+    WebBrowser->setSource(address);
+    // Loading the page already shown moves no history, so Qt sends no word of it.
+    if (samePage)
+        WebBrowserDidFinishLoad();
     prompt = shown;
     PaneBanner->setVisible(!prompt.text.empty());
     if (!prompt.text.empty()) {

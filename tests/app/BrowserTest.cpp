@@ -167,6 +167,15 @@ TEST_F(BrowserTest, ArrowsFollowTheLinksButStartHiddenOnEveryOpening)
     ASSERT_TRUE(browser.WebBrowser->isBackwardAvailable());
     EXPECT_FALSE(browser.BtnNavBack->isVisibleTo(&browser));
     EXPECT_FALSE(browser.BtnNavForward->isVisibleTo(&browser));
+
+    // Also when the page left open is the very page opened again.
+    FollowLink("end");
+    browser.BtnNavBack->click();
+    ASSERT_TRUE(browser.BtnNavForward->isVisibleTo(&browser));
+    browser.btBack->click();
+    browser.ShowPage(helpDir.string(), kPage, {});
+    EXPECT_FALSE(browser.BtnNavBack->isVisibleTo(&browser));
+    EXPECT_FALSE(browser.BtnNavForward->isVisibleTo(&browser));
 }
 
 TEST_F(BrowserTest, ThePromptBannerHandsBackTheBoxOnClose)
