@@ -33,7 +33,7 @@ std::string HelpLanguage()
 {
     LangManager& languages = GetLangManager();
     const std::string code = languages.CurrentCode();
-    if (languages.FindIndex(code) == 0 || code.find('/') != std::string::npos || code == "..")
+    if (languages.FindIndex(code) == 0 || code.find('/') != std::string::npos)
         return "en";
     return code;
 }
@@ -114,8 +114,6 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
     UIStyler::RegisterPanel(bannerStyle, PaneBanner, 1);
     ShowLinksInStyle();
 }
-
-Tf_Browser::~Tf_Browser() = default;
 
 void Tf_Browser::ShowPage(const std::string& folder, const std::string& name, const BrowserPrompt& shown)
 {
