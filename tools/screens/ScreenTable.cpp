@@ -3,6 +3,7 @@
 #include "DemoPage.h"
 #include "ScreenStage.h"
 #include "app/MessageDlgX.h"
+#include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
 
@@ -56,6 +57,15 @@ const std::vector<ScreenRow>& ScreenTable()
         {"message-box", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              return OpenMessageBox();
+         }},
+        {"help", [](ScreenStage&) -> QWidget* {
+             app::GetBrowserForm()->ShowPage("help", "connect-help.html", {});
+             return nullptr;
+         }},
+        {"help-prompt", [](ScreenStage&) -> QWidget* {
+             app::GetBrowserForm()->ShowPage("help", "connect-help.html",
+                                             {"Show this help at every start", true, [](void*, bool) {}, nullptr});
+             return nullptr;
          }},
     };
     return rows;
