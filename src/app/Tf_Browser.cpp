@@ -4,6 +4,7 @@
 #include "LangManager.h"
 #include "NightManager.h"
 #include "UIStyler.h"
+#include "UIUtil.h"
 
 #include "foundation/FileUtil.h"
 #include "ui/EventBoundary.h"
@@ -112,6 +113,7 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
 
     prompt.text.clear();
     UIStyler::RegisterPanel(bannerStyle, PaneBanner, 1);
+    AlignBackButton(btBack);
     ShowLinksInStyle();
 }
 
