@@ -7,6 +7,7 @@
 // and a few steps a user takes (clicks, the Back key) and reads (toasts).
 
 #include "app/AppCore.h"
+#include "app/FormsMan.h"
 #include "app/FooterMsg.h"
 #include "app/ShellHooks.h"
 #include "driver/QuorFixture.h"
@@ -44,6 +45,9 @@ protected:
     void SetUp() override
     {
         GetAppCore().ResetForTests();
+        // As start-up makes it, before there is a main form to announce. It takes up the first
+        // main form of the process only: each test runs in a process of its own.
+        app::GetFormsMan();
         PostFooterMsg("");
         InstallConnectHooks();
         ConnectorUtil& stored = ConnectorUtil::Instance();
