@@ -34,7 +34,8 @@ namespace {
 
 constexpr int kResultConnected = app::kConnectDone;
 constexpr int kResultCancelled = app::kConnectCancelled;
-constexpr int kItemHeight = 44;
+constexpr int kItemHeight = 52;
+constexpr double kTextPt = 12;
 
 // One pass of the event loop, so that the page repaints and input is handled.
 void ProcessPendingMessages()
@@ -47,9 +48,17 @@ bool Connected()
     return GetAppCore().Connection() != nullptr;
 }
 
+void SetPointSize(QWidget* widget, double points)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    widget->setFont(font);
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
+    SetPointSize(label, kTextPt);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setWordWrap(true);
@@ -62,6 +71,7 @@ QToolButton* MakeButton(QWidget* parent, const char* name)
     button->setObjectName(name);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFixedHeight(50);
+    SetPointSize(button, kTextPt + 1);
     return button;
 }
 
@@ -74,6 +84,7 @@ QToolButton* MakeLink(QWidget* parent, const char* name)
     link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     link->setMinimumHeight(36);
     QFont font = link->font();
+    font.setPointSizeF(kTextPt);
     font.setUnderline(true);
     link->setFont(font);
     return link;
@@ -125,9 +136,7 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     overlay->addWidget(LayPopupContent, 0, 0, Qt::AlignCenter);
 
     LbState = MakeLabel(LayPopupContent, "LbState");
-    QFont stateFont = LbState->font();
-    stateFont.setPointSizeF(20);
-    LbState->setFont(stateFont);
+    SetPointSize(LbState, 20);
     lbDeviceName = MakeLabel(LayPopupContent, "lbDeviceName");
     lbWifi = MakeLink(LayPopupContent, "lbWifi");
 
@@ -136,6 +145,7 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     cbWifiOff = new QCheckBox(layMiddle);
     cbWifiOff->setObjectName("cbWifiOff");
     ui::SetText(cbWifiOff, "Turn off WiFi");
+    SetPointSize(cbWifiOff, kTextPt);
     layHelp = new QWidget(layMiddle);
     layHelp->setObjectName("layHelp");
     lbShortHelp1 = MakeLabel(layHelp, "lbShortHelp1");
@@ -151,6 +161,7 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     lstDevices = new QListWidget(layList);
     lstDevices->setObjectName("lstDevices");
     lstDevices->setFocusPolicy(Qt::NoFocus);
+    SetPointSize(lstDevices, kTextPt);
     lbNotFound = MakeLabel(layList, "lbNotFound");
     lbNotFound->setEnabled(false);
     ui::SetText(lbNotFound, "No Device Found");
@@ -537,9 +548,13 @@ void Tf_ConnectPopup::ApplyLook()
                                 : "background-color: #f4f4f4; border: 1px solid #a0a0a0;";
     const QString detail = night ? "#a01818" : "#2f4f4f";
     const QString unknownSsid = night ? "#801818" : "#8a3000";
-    LayPopup->setStyleSheet("#Rectangle1 { background-color: rgba(16, 16, 16, 111); border: none; }"
+    // The overlay and the panel's containers let the panel's fill (and the page under the
+    // dimming) show through, also where a style fills every widget.
+    LayPopup->setStyleSheet("#LayPopup, #layMiddle, #layHelp, #layList, #layBtns, #LayPopupContent QLabel,"
+                            " #cbWifiOff { background: transparent; border: none; }"
+                            "#Rectangle1 { background-color: rgba(16, 16, 16, 111); border: none; }"
                             "#LayPopupContent { " +
-                            panel + " border-radius: 6px; }" + "#LayPopupContent QLabel { border: none; }" +
+                            panel + " border-radius: 6px; }" +
                             "#lbDeviceName { color: " + detail + "; }" + "#lbWifi { color: " +
                             (lbWifi->property("ssidKnown").toBool() ? LbState->palette().color(QPalette::WindowText).name()
                                                                      : unknownSsid) +

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,8 +183,10 @@ bool Tf_Main::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         if (!closeDeferred_) {
             closeDeferred_ = true;
-            WhenConnectIdle([this] {
-                closeDeferred_ = false;
+            WhenConnectIdle([menu = QPointer<Tf_Main>(this)] {
+                if (!menu)
+                    return;
+                menu->closeDeferred_ = false;
                 ui::GetMainWindow().close();
             });
         }

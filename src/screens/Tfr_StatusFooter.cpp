@@ -51,12 +51,20 @@ QString ClockText(const QTime& time)
     return TwoDigits(hour12) + ":" + TwoDigits(time.minute()) + (time.hour() < 12 ? " AM" : " PM");
 }
 
+void SetPointSize(QWidget* widget, double points)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    widget->setFont(font);
+}
+
 QToolButton* MakeButton(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFixedHeight(kButtonHeight);
+    SetPointSize(button, kBaseFontPt);
     return button;
 }
 
@@ -65,9 +73,6 @@ QToolButton* MakeButton(QWidget* parent, const char* name)
 Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
 {
     setObjectName("Tfr_StatusFooter");
-    QFont frameFont = font();
-    frameFont.setPointSizeF(kBaseFontPt);
-    setFont(frameFont);
 
     tbMessage = new QFrame(this);
     tbMessage->setObjectName("tbMessage");
@@ -85,6 +90,7 @@ Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
     btnClose->setObjectName("btnClose");
     btnClose->setText("X");
     btnClose->setFixedSize(48, kButtonHeight);
+    SetPointSize(btnClose, kBaseFontPt);
     auto* messageRow = new QHBoxLayout(layMessage);
     messageRow->setContentsMargins(4, 0, 3, 0);
     messageRow->addWidget(lbMessage, 1);
@@ -115,9 +121,7 @@ Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
     layout->addWidget(BottomToolBar);
 
     baseFontSize_ = BtnConnection->font().pointSizeF();
-    QFont messageFont = lbMessage->font();
-    messageFont.setPointSizeF(baseFontSize_ - 2);
-    lbMessage->setFont(messageFont);
+    SetPointSize(lbMessage, baseFontSize_ - 2);
 
     ui::Connect(BtnConnection, &QToolButton::clicked, this, [this] { BtnConnectionClick(); });
     ui::Connect(BtnStatus, &QToolButton::clicked, this, [this] { BtnStatusClick(); });
@@ -166,9 +170,7 @@ void Tfr_StatusFooter::OnConnectionOrStatusChanged()
         connection = ui::Tr("Not Connected");
     BtnConnection->setText(connection);
     BtnConnection->setProperty("connected", connected);
-    QFont connectionFont = BtnConnection->font();
-    connectionFont.setPointSizeF(connected ? baseFontSize_ - 2.5 : baseFontSize_);
-    BtnConnection->setFont(connectionFont);
+    SetPointSize(BtnConnection, connected ? baseFontSize_ - 2.5 : baseFontSize_);
 
     BtnPowerLevel->setText(PowerLevelText(core.GetStatus()));
     BtnStatus->setVisible(core.IsTaskActive());
