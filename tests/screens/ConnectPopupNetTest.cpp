@@ -2,12 +2,12 @@
 // its close, each fake tracker in a namespace of its own behind a veth pair.
 
 #include "ScreenFixture.h"
-#include "PeerNamespace.h"
 
 #include "app/AppInit.h"
 #include "foundation/KVStore.h"
 #include "screens/Tf_Main.h"
 #include "screens/Tfr_StatusFooter.h"
+#include "support/PeerNamespace.h"
 
 #include <QTimer>
 #include <QToolButton>
