@@ -8,6 +8,7 @@
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
+#include "screens/ScreenControls.h"
 #include "screens/WifiUtil.h"
 #include "ui/AniIndicator.h"
 #include "ui/ClickLabel.h"
@@ -49,13 +50,6 @@ bool Connected()
     return GetAppCore().Connection() != nullptr;
 }
 
-void SetPointSize(QWidget* widget, double points)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    widget->setFont(font);
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -64,16 +58,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name)
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setWordWrap(true);
     return label;
-}
-
-QToolButton* MakeButton(QWidget* parent, const char* name)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(50);
-    SetPointSize(button, kTextPt + 1);
-    return button;
 }
 
 // A label that reads like a link, tall enough to tap.
@@ -189,9 +173,9 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
 
     layBtns = new QWidget(LayPopupContent);
     layBtns->setObjectName("layBtns");
-    BtnAction = MakeButton(layBtns, "BtnAction");
+    BtnAction = MakeWideButton(layBtns, "BtnAction", 50, kTextPt + 1);
     ui::SetText(BtnAction, "Connect");
-    btnCancel = MakeButton(layBtns, "btnCancel");
+    btnCancel = MakeWideButton(layBtns, "btnCancel", 50, kTextPt + 1);
     ui::SetText(btnCancel, "Cancel");
     auto* buttons = new QHBoxLayout(layBtns);
     buttons->setContentsMargins(5, 5, 5, 5);

@@ -5,6 +5,7 @@
 #include "app/FormsMan.h"
 #include "app/MessageBus.h"
 #include "app/TStyleChangedMessage.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "ui/MainWindow.h"
@@ -28,13 +29,7 @@ constexpr double kButtonFontPt = 15;
 
 QToolButton* MakeMenuButton(QWidget* parent, const char* name, const char* text)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    QFont font = button->font();
-    font.setPointSizeF(kButtonFontPt);
-    button->setFont(font);
+    QToolButton* button = MakeWideButton(parent, name, kButtonHeight, kButtonFontPt);
     ui::SetText(button, text);
     return button;
 }
