@@ -1,10 +1,10 @@
 // The program's start and its page changes, offscreen.
 //
-// StartUpToMainMenu: from spawning tracker-console (in a folder of its own whose settings name a
-// fake tracker's pseudo-terminal as the serial port) to the fake's first request. The main
-// menu's first showing starts the silent connect, whose first exchange follows one pass of the
-// event loop, a 1 ms timer and the opening of the port: the figure is the time to the main menu
-// shown plus those few milliseconds.
+// StartUpToMainMenu: from spawning tracker-console (in a folder of its own, with its language
+// table, whose settings name a fake tracker's pseudo-terminal as the serial port) to the fake's
+// first request. The main menu's first showing starts the silent connect, whose first exchange
+// follows one pass of the event loop, a 1 ms timer and the opening of the port: the figure is
+// the time to the main menu shown plus those few milliseconds.
 //
 // PageTransition: with the main menu shown in this process, opening a page over it (its close
 // handler, the page laid out and painted) and closing it again (the menu shown and painted):
@@ -109,6 +109,8 @@ void StartUpToMainMenu(benchmark::State& state)
     TempFolder folder;
     const fs::path program = folder.Path() / "tracker-console";
     fs::copy_file(TRACKER_CONSOLE_PATH, program);
+    // The language table the start-up loads, as beside the installed program.
+    fs::copy_file(fs::path(TRACKER_CONSOLE_PATH).parent_path() / "lang.lng", folder.Path() / "lang.lng");
     WriteSerialSettings(folder.Path() / "Settings.txt", tracker.PtyPath().substr(5));
     for (auto _ : state) {
         firstRequestNs = 0;

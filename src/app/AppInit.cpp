@@ -2,7 +2,11 @@
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
+#include "app/LangManager.h"
+#include "app/LocManager.h"
+#include "app/MessageBus.h"
 #include "app/MessageDlgX.h"
+#include "app/NightManager.h"
 #include "app/ShellHooks.h"
 #include "app/Toaster.h"
 #include "foundation/DLog.h"
@@ -73,12 +77,25 @@ void StartUpInit()
     AcceptVersionText(core.VersionText());
     // Nothing reads a setting before this.
     KVStore::DefaultFileName = "Settings.txt";
+    // Before Init, so that a stored "ja" is no longer among the languages it may apply.
+    if (core.editionCode != EditionCode::Brisolt)
+        GetLangManager().RemoveLanguage("ja");
+    GetLangManager().Init();
     // Before the run loop, which announces the main form to it.
     GetFormsMan();
+    GetLocManager().Init();
     InstallCoreHooks();
 }
 
-void FormsInit() {}
+void FormsInit()
+{
+    // Night mode is applied before any page shows, and automatic night mode follows the sun
+    // at every page transition.
+    GetNightManager().Init();
+    MessageBus::Default().Subscribe<FormsManChangeMessage>([](const FormsManChangeMessage&) {
+        GetNightManager().Refresh();
+    });
+}
 
 void FormsDone()
 {

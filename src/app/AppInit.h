@@ -34,10 +34,12 @@ struct FormsManChangeMessage {
 //   the run loop; closing the main menu calls FormsDone.
 
 // Before any page exists: creates the core, names the settings file "Settings.txt" in the
-// program folder and creates the form navigator; installs the core's hooks for toasts and
-// message dialogs.
+// program folder, drops the language "ja" (all editions but Brisolt's) and applies the stored
+// or the system language, creates the form navigator, loads the observer site from the
+// settings, and installs the core's hooks for toasts and message dialogs.
 void StartUpInit();
-// From the main menu's constructor, before any page is shown.
+// From the main menu's constructor, before any page is shown: applies night mode and has
+// every page transition evaluate it again.
 void FormsInit();
 // When the main menu really closes: clears the tracker's app-connected flag and drops the
 // connection (the tracker's WiFi stays on, a running program runs on).

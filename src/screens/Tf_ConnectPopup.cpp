@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
 #include "app/MessageBus.h"
+#include "app/Tf_Browser.h"
 #include "app/TStyleChangedMessage.h"
 #include "driver/QuorFinder.h"
 #include "foundation/TextFormat.h"
@@ -459,6 +460,8 @@ void Tf_ConnectPopup::lbHelpClick()
 {
     result_ = kResultCancelled;
     Close();
+    // After the continuation: the help page opens over whatever page the popup covered.
+    app::GetBrowserForm()->ShowPage("help", "connect-help.html", {});
 }
 
 void Tf_ConnectPopup::cbWifiOffChange()

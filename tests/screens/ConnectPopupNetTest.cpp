@@ -4,12 +4,14 @@
 #include "ScreenFixture.h"
 
 #include "app/AppInit.h"
+#include "app/Tf_Browser.h"
 #include "foundation/KVStore.h"
 #include "screens/Tf_Main.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "support/PeerNamespace.h"
 #include "ui/MainWindow.h"
 
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -113,6 +115,9 @@ TEST_F(ConnectPopupNetTest, NoneFoundOffersHelpAndAnotherSearch)
     ui.Click("lbHelp");
     EXPECT_TRUE(Hidden());
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
+    // The connection help opens over the page the popup covered, in the current language.
+    ASSERT_EQ(ui.Shown(), app::GetBrowserForm());
+    EXPECT_TRUE(app::GetBrowserForm()->WebBrowser->source().path().endsWith("/help/en.connect-help.html"));
 }
 
 TEST_F(ConnectPopupNetTest, SeveralFoundWaitForTheUsersPick)

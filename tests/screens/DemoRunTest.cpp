@@ -77,6 +77,10 @@ TEST(DemoRunTest, StartsTheFakeTrackerAndConnectsToIt)
         waitpid(pid, &status, 0);
     }
     EXPECT_TRUE(connected) << "the program did not connect to the demo's fake tracker";
+    // The demo's program folder holds its data, as the install puts it.
+    const std::filesystem::path folder = build + "/demo/tracker-console";
+    EXPECT_TRUE(std::filesystem::exists(folder / "lang.lng"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "help" / "en.connect-help.html"));
 }
 
 } // namespace

@@ -1,19 +1,29 @@
 // The program's start-up as its entry runs it, and what an exception that reaches the entry
 // leaves: one message and a failed exit code.
 
+#include "ScreenFixture.h"
+
 #include "app/AppCore.h"
 #include "app/AppInit.h"
+#include "app/FormsMan.h"
+#include "app/LocManager.h"
+#include "app/MessageBus.h"
+#include "app/NightManager.h"
 #include "app/ShellHooks.h"
+#include "astro/CLocation.h"
 #include "foundation/Exception.h"
 #include "foundation/KVStore.h"
 #include "screens/Tf_ConnectPopup.h"
+#include "screens/Tf_Main.h"
 #include "support/pages/PageHarness.h"
 #include "support/pages/TestDialogService.h"
+#include "ui/StyleSheets.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -48,6 +58,44 @@ TEST(ProgramStartTest, StartUpNamesTheSettingsFileAndInstallsTheHooks)
     dialogs.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(answer, app::ModalResult::Ok);
     app::GetShellHooks() = {};
+}
+
+// The start-up up to the main menu's first showing, as the entry runs it (each test runs in
+// a process of its own).
+class ProgramStartOrderTest : public TrackerFixture {
+protected:
+    pages::TempProgramFolder folder;
+};
+
+TEST_F(ProgramStartOrderTest, SiteAndNightModeAreInPlaceBeforeTheMenuShows)
+{
+    int siteMessages = 0;
+    app::MessageBus::Default().Subscribe<app::CLocManager::ChangedMessage>([&](const auto&) { ++siteMessages; });
+
+    app::StartUpInit();
+    EXPECT_EQ(KVStore::DefaultFileName, "Settings.txt");
+    // The program folder of this test from here on, not the test executable's.
+    KVStore::DefaultFileName = folder.SettingsPath();
+    // The observer site reports its changes from the start.
+    GetLocation()->NotifyChanged(nullptr);
+    EXPECT_EQ(siteMessages, 1);
+
+    // The menu's constructor applies night mode before anything shows.
+    KVStore::StoreInt("night_mode", app::NightOn);
+    std::unique_ptr<Tf_Main> menu(CreateMainForm());
+    EXPECT_EQ(ui::CurrentStyle(), ui::Style::Night);
+    menu->Show();
+    ASSERT_TRUE(pages::WaitUntil([] { return Idle(); }));
+
+    // Every page transition evaluates it again.
+    KVStore::StoreInt("night_mode", app::NightOff);
+    ui::Form page;
+    app::GetFormsMan().OpenForm(&page);
+    EXPECT_EQ(ui::CurrentStyle(), ui::Style::Day);
+    KVStore::StoreInt("night_mode", app::NightOn);
+    page.Close();
+    EXPECT_EQ(ui::CurrentStyle(), ui::Style::Night);
+    EXPECT_EQ(app::GetFormsMan().TopForm(), menu.get());
 }
 
 TEST(ProgramStartTest, TheEntryReturnsTheRunLoopsCode)
