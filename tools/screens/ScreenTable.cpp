@@ -8,6 +8,8 @@
 #include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "foundation/TextFormat.h"
+#include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Main.h"
@@ -46,7 +48,8 @@ void ShowRunningProgram()
     AppCore& core = GetAppCore();
     core.SetParams(std::make_unique<TaskParams>(TaskParams{.mode = 2, .period = 20, .count = 200}));
     core.SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 2, .voltage = 7.86, .done = 57}));
-    PostFooterMsg("Regular-Exposure Time-lapse estimated to be finished");
+    // The finish notice's text, as the core composes it.
+    PostFooterMsg(FormatTranslated("%s estimated to be finished", {Translate("Regular-Exposure Time-lapse")}));
 }
 
 void ForgetRunningProgram()

@@ -48,7 +48,9 @@ int main(int argc, char** argv)
             if (!only.empty() && row.name != only)
                 continue;
             for (const ui::Style style : {ui::Style::Day, ui::Style::Night}) {
-                app::GetNightManager().SetNight(style == ui::Style::Night);
+                // Through the stored mode, which the main menu's start-up and every page
+                // transition evaluate again.
+                app::GetNightManager().SetMode(style == ui::Style::Night ? app::NightOn : app::NightOff);
                 QWidget* target = row.show(stage);
                 ScreenStage::Settle(row.settleMs);
                 if (!target)
