@@ -318,14 +318,13 @@ void CAxisMotionTaskManager::OnTaskEnd(CAxisMotionTask* task, MountResult result
         } catch (...) {
         }
     }
-    {
-        std::lock_guard lock(stateMutex);
-        for (auto e = ending.begin(); e != ending.end(); ++e)
-            if (e->thread == std::this_thread::get_id()) {
-                ending.erase(e);
-                break;
-            }
-    }
+    // Signalled under the lock: a stop that sees the end done may destroy the manager.
+    std::lock_guard lock(stateMutex);
+    for (auto e = ending.begin(); e != ending.end(); ++e)
+        if (e->thread == std::this_thread::get_id()) {
+            ending.erase(e);
+            break;
+        }
     endsDone.notify_all();
 }
 
