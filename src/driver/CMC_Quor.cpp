@@ -1,8 +1,10 @@
 #include "driver/CMC_Quor.h"
 
+#include "driver/CalverinMath.h"
 #include "driver/QuorMemoryMap.h"
 #include "foundation/TimeUtil.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,30 @@ constexpr int32_t kWifiBoth = 3;
 MemoryReadResult Failed(MountResult code)
 {
     return {code, 0};
+}
+
+bool FitsInt32(double deviceValue)
+{
+    int32_t rounded = 0;
+    return RoundToInt32(deviceValue, rounded);
+}
+
+// Whether every field that a run writes has a value its device field can hold: finite, and
+// within 32 bits once converted and rounded (the swing range keeps the low 32 bits of its
+// whole degrees, so only a 64-bit overflow is out). A record read back from a tracker, or
+// built by a page, may hold values that convert far beyond them.
+bool FitsDeviceUnits(const TaskParams& task, const QuorTaskUnits& units)
+{
+    constexpr double kPi = 3.141592653589793;
+    const double rateRadians = task.rate / 180.0 * kPi;
+    const bool rateFits = std::isfinite(task.rate) &&
+                          (rateRadians == 0.0 || FitsInt32((1.0 / rateRadians) * units.periodFactor));
+    const bool swingFits = task.swing == 0 || std::fabs(task.swingRange) < 9.2e18;
+    const bool ditherFits = !units.dithering || task.dither == 0 ||
+                            FitsInt32(task.ditherAngle / 180.0 * kPi * units.countsPerRadian);
+    return rateFits && swingFits && ditherFits && FitsInt32(task.basePeriod * (units.dithering ? 1000.0 : 1.0)) &&
+           FitsInt32(task.reserved56 * 100.0) && FitsInt32(task.exposure * 10.0) &&
+           FitsInt32(task.cycleAngle / 180.0 * kPi * units.countsPerRadian);
 }
 
 }  // namespace
@@ -103,8 +129,12 @@ MountResult CMC_Quor::WriteMemory32(uint16_t address, int32_t value)
 
 MountResult CMC_Quor::RunTask(const TaskParams& task)
 {
-    // Before any traffic: the firmware test raises when no version was ever read.
-    const std::vector<MemoryWrite> writes = TaskWrites(task, TaskUnits());
+    // Before any traffic: the firmware test raises when no version was ever read, and a
+    // record the device units cannot hold is refused.
+    const QuorTaskUnits units = TaskUnits();
+    if (!FitsDeviceUnits(task, units))
+        return kMrFailed;
+    const std::vector<MemoryWrite> writes = TaskWrites(task, units);
     if (const MountResult r = WaitUntilZero(quor::kProgramCommand); r != kMrOk)
         return r;
     MountResult result = kMrOk;
