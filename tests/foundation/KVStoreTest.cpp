@@ -296,7 +296,10 @@ TEST_F(KVStoreTest, LeftoversBesideTheFileNeverBlockASave)
         if (c.leftover) {
             EXPECT_EQ(ReadFileBytes((d / c.leftover).string()), older);
         }
-        EXPECT_FALSE(fs::exists(d / (std::string(c.copyAt) + ".1"))) << "one copy only";
+        int copies = 0;
+        for (const auto& e : fs::recursive_directory_iterator(d))
+            copies += e.is_regular_file() && ReadFileBytes(e.path().string()) == unreadable;
+        EXPECT_EQ(copies, 1) << "one copy only";
         EXPECT_EQ(fs::status(d / c.settingsAt).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(fs::is_symlink(settings), std::string(c.settingsAt) != "Settings.txt");
