@@ -1,7 +1,5 @@
 // The main of every test that needs the Qt application: timers, widgets, pages.
-#include "ui/EventLoopDispatcher.h"
-
-#include <QApplication>
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +9,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    ui::EventLoopDispatcher dispatcher;
-    InstallMainThreadDispatcher(&dispatcher);
-    const int result = RUN_ALL_TESTS();
-    InstallMainThreadDispatcher(nullptr);
-    return result;
+    // The program's own application object: main-thread dispatcher, dialogs, language bridge,
+    // the day style and the exception boundary, as the program has them.
+    ui::Application application(argc, argv);
+    return RUN_ALL_TESTS();
 }
