@@ -9,7 +9,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
-#include <QTest>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <cstring>
@@ -294,10 +295,12 @@ TEST_F(WifiConfigTest, TextsNeverOutgrowTheirRecordFields)
 {
     OpenWith(AccessPoint());
     // 32 two-byte characters do not fit the 32 bytes of a name: typing stops at the field.
-    QString wide(16, QChar(0x00E9));
-    page_->edStaSSID->clear();
-    QTest::keyClicks(page_->edStaSSID, wide + wide);
-    EXPECT_EQ(page_->edStaSSID->text(), wide);
+    page_->edApSSID->clear();
+    for (int i = 0; i < 32; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0x00E9)));
+        QCoreApplication::sendEvent(page_->edApSSID, &press);
+    }
+    EXPECT_EQ(page_->edApSSID->text(), QString(16, QChar(0x00E9)));
 }
 
 } // namespace
