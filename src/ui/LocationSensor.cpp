@@ -41,9 +41,15 @@ void LocationSensor::SetSourceFactory(SourceFactory factory)
 void LocationSensor::SetActive(bool active)
 {
     if (!active) {
-        if (source_)
-            source_->stopUpdates();
         active_ = false;
+        // Each activation asks the platform anew, so a sensor that came up since is found;
+        // the source may be the one whose signal is being delivered, so it goes later.
+        if (source_) {
+            source_->stopUpdates();
+            source_->disconnect(this);
+            source_->deleteLater();
+            source_ = nullptr;
+        }
         return;
     }
     if (active_)
@@ -93,9 +99,7 @@ void LocationSensor::SourceFailed()
 {
     if (!active_)
         return;
-    active_ = false;
-    if (source_)
-        source_->stopUpdates();
+    SetActive(false);
     Changed();
 }
 

@@ -23,8 +23,9 @@ public:
     explicit LocationSensor(QObject* parent = nullptr);
     ~LocationSensor() override;
 
-    // True asks the source for updates, making the source on first use; the sensor then reads
-    // as active until it is switched off or the source reports an error. False stops it.
+    // True makes the platform's source and asks it for updates; the sensor then reads as
+    // active until it is switched off or the source reports an error. False stops and drops
+    // the source.
     void SetActive(bool active);
     bool Active() const { return active_; }
 

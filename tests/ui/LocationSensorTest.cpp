@@ -37,14 +37,17 @@ TEST(LocationSensor, ReportsPositionsWhileActiveAndForgetsThemWhenStartedAgain)
     sources.Last()->Report(48.1, 11.6, 520.0);
     EXPECT_DOUBLE_EQ(sensor.Altitude(), 520.0);
 
+    FakeLocationSource* first = sources.Last();
     sensor.SetActive(false);
     EXPECT_FALSE(sensor.Active());
-    EXPECT_FALSE(sources.Last()->running);
+    EXPECT_FALSE(first->running);
     EXPECT_TRUE(std::isnan(sensor.Latitude()));
-    sources.Last()->Report(1.0, 2.0); // a late report of a stopped source
+    first->Report(1.0, 2.0); // a late report of a stopped source
     EXPECT_EQ(changes, 2);
 
+    // Activated again, the sensor asks for a new source and knows no position yet.
     sensor.SetActive(true);
+    EXPECT_NE(sources.Last(), first);
     EXPECT_TRUE(std::isnan(sensor.Latitude()));
 }
 
