@@ -8,19 +8,21 @@
 #include "astro/CLocation.h"
 #include "foundation/Exception.h"
 #include "foundation/MainThread.h"
+#include "app/UIUtil.h"
+#include "ui/AniIndicator.h"
+#include "ui/ButtonGroup.h"
 #include "ui/EventBoundary.h"
 #include "ui/LocationSensor.h"
+#include "ui/NumberBox.h"
+#include "ui/Switch.h"
 #include "ui/Texts.h"
 #include "ui/Timer.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,14 +35,16 @@ constexpr double kPi = 3.141592653589793;
 
 bool g_showAltitude = true;
 
-QSpinBox* NumberBox(QWidget* parent, const char* name, int min, int max)
+ui::NumberBox* NumberBox(QWidget* parent, const char* name, int min, int max)
 {
-    auto* box = new QSpinBox(parent);
+    auto* box = new ui::NumberBox(parent);
     box->setObjectName(name);
-    box->setRange(min, max);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->SetValueType(ui::NumberBox::ValueType::Integer);
+    box->SetMin(min);
+    box->SetMax(max);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumSize(46, 36);
+    box->setMaximumWidth(64);
     return box;
 }
 
@@ -51,14 +55,13 @@ QLabel* Unit(QWidget* parent, const char* name, const char* sign)
     return label;
 }
 
-QToolButton* Hemisphere(QWidget* parent, const char* name, std::string_view text, QButtonGroup* group)
+QToolButton* Hemisphere(QWidget* parent, const char* name, std::string_view text, const char* group)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setCheckable(true);
     button->setMinimumSize(40, 36);
     ui::SetText(button, text);
-    group->addButton(button);
+    ui::JoinButtonGroup(button, group);
     return button;
 }
 
@@ -73,9 +76,9 @@ QFrame* ValueRow(QWidget* parent, const char* name, const char* captionName, std
 }
 
 // The degrees, minutes and seconds of one angle with its two hemisphere buttons.
-QWidget* AngleEntry(QWidget* parent, const char* const names[6], int maxDegrees, QSpinBox*& d, QSpinBox*& m,
-                    QSpinBox*& s, QToolButton*& positive, std::string_view positiveText, QToolButton*& negative,
-                    std::string_view negativeText, const char* const buttonNames[2])
+QWidget* AngleEntry(QWidget* parent, const char* const names[6], int maxDegrees, ui::NumberBox*& d,
+                    ui::NumberBox*& m, ui::NumberBox*& s, QToolButton*& positive, std::string_view positiveText,
+                    QToolButton*& negative, std::string_view negativeText, const char* const buttonNames[3])
 {
     auto* entry = new QWidget(parent);
     auto* row = new QHBoxLayout(entry);
@@ -88,27 +91,27 @@ QWidget* AngleEntry(QWidget* parent, const char* const names[6], int maxDegrees,
     row->addWidget(s = NumberBox(entry, names[4], 0, 59));
     row->addWidget(Unit(entry, names[5], "\u2033"));
     row->addSpacing(6);
-    auto* group = new QButtonGroup(entry);
-    group->setExclusive(true);
-    row->addWidget(positive = Hemisphere(entry, buttonNames[0], positiveText, group));
-    row->addWidget(negative = Hemisphere(entry, buttonNames[1], negativeText, group));
+    row->addWidget(positive = Hemisphere(entry, buttonNames[0], positiveText, buttonNames[2]));
+    row->addWidget(negative = Hemisphere(entry, buttonNames[1], negativeText, buttonNames[2]));
     return entry;
 }
 
 // An angle of whole degrees, minutes and seconds in radians.
-double AngleOf(const QSpinBox* d, const QSpinBox* m, const QSpinBox* s, bool positive)
+double AngleOf(const ui::NumberBox* d, const ui::NumberBox* m, const ui::NumberBox* s, bool positive)
 {
-    const double degrees = (d->value() + m->value() / 60.0) + s->value() / 3600.0;
+    const auto whole = [](const ui::NumberBox* box) { return static_cast<double>(static_cast<int>(box->Value())); };
+    const double degrees = (whole(d) + whole(m) / 60) + whole(s) / 3600;
     return degrees * (positive ? 1 : -1) * kPi / 180;
 }
 
-void ShowAngle(double angle, QSpinBox* d, QSpinBox* m, QSpinBox* s, QToolButton* positive, QToolButton* negative)
+void ShowAngle(double angle, ui::NumberBox* d, ui::NumberBox* m, ui::NumberBox* s, QToolButton* positive,
+               QToolButton* negative)
 {
     const AngleParts parts = FormatAngleParts(angle, true, 2);
     (parts.sign >= 0 ? positive : negative)->setChecked(true);
-    d->setValue(std::stoi(parts.units));
-    m->setValue(std::stoi(parts.minutes));
-    s->setValue(std::stoi(parts.seconds));
+    d->SetValue(std::stod(parts.units));
+    m->SetValue(std::stod(parts.minutes));
+    s->SetValue(std::stod(parts.seconds));
 }
 
 } // namespace
@@ -123,8 +126,10 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
     tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Back", lbTitle, "lbTitle", "Location");
     page->addWidget(tbTool);
 
-    SwcLocationGps = screens::MakeSwitch(this, "SwcLocationGps");
-    page->addWidget(screens::MakeRow(this, "tbUseGps", "Label9", "Use Location Sensor", SwcLocationGps));
+    SwcLocationGps = new ui::Switch(this);
+    SwcLocationGps->setObjectName("SwcLocationGps");
+    tbUseGps = screens::MakeRow(this, "tbUseGps", "Label9", "Use Location Sensor", SwcLocationGps);
+    page->addWidget(tbUseGps);
 
     layGps = new QWidget(this);
     layGps->setObjectName("layGps");
@@ -141,7 +146,8 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
     lbGpsStatus->setAlignment(Qt::AlignCenter);
     lbGpsStatus->setEnabled(false);
     status->addWidget(lbGpsStatus, 1);
-    SpinnerGpsWaiting = screens::MakeBusyIndicator(tbGpsStatus, "SpinnerGpsWaiting");
+    SpinnerGpsWaiting = new ui::AniIndicator(tbGpsStatus);
+    SpinnerGpsWaiting->setObjectName("SpinnerGpsWaiting");
     status->addWidget(SpinnerGpsWaiting);
     gps->addWidget(tbGpsStatus);
     layReading = new QWidget(layGps);
@@ -161,15 +167,16 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
     manual->setContentsMargins(0, 0, 0, 0);
     manual->setSpacing(1);
     static const char* const kLatNames[] = {"EdLatD", "Label4", "EdLatM", "Label5", "EdLatS", "Label6"};
-    static const char* const kLatButtons[] = {"BtnLatN", "BtnLatS"};
+    static const char* const kLatButtons[] = {"BtnLatN", "BtnLatS", "LatNS"};
     manual->addWidget(screens::MakeRow(layManual, "tbManualLat", "lbLat", "Latitude",
                                        AngleEntry(layManual, kLatNames, 89, EdLatD, EdLatM, EdLatS, BtnLatN, "N",
                                                   BtnLatS, "S", kLatButtons)));
     static const char* const kLonNames[] = {"EdLonD", "LbLonD", "EdLonM", "LbLonM", "EdLonS", "LbLonS"};
-    static const char* const kLonButtons[] = {"BtnLonW", "BtnLonE"};
-    manual->addWidget(screens::MakeRow(layManual, "tbManualLong", "Label2", "Longitude",
-                                       AngleEntry(layManual, kLonNames, 179, EdLonD, EdLonM, EdLonS, BtnLonW, "W",
-                                                  BtnLonE, "E", kLonButtons)));
+    static const char* const kLonButtons[] = {"BtnLonW", "BtnLonE", "LonWE"};
+    tbManualLong = screens::MakeRow(layManual, "tbManualLong", "Label2", "Longitude",
+                                    AngleEntry(layManual, kLonNames, 179, EdLonD, EdLonM, EdLonS, BtnLonW, "W",
+                                               BtnLonE, "E", kLonButtons));
+    manual->addWidget(tbManualLong);
     EdAltMeters = NumberBox(layManual, "EdAltMeters", -1000, 8848);
     EdAltMeters->setMinimumWidth(90);
     manual->addWidget(tbManualAlt = screens::MakeRow(layManual, "tbManualAlt", "Label8", "Altitude (m)", EdAltMeters));
@@ -183,7 +190,7 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
     LocSensor->OnLocationChanged = [this] { LocSensorLocationChanged(); };
 
     ui::Connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
-    ui::Connect(SwcLocationGps, &QAbstractButton::toggled, this, [this] { SwcLocationGpsSwitch(); });
+    ui::Connect(SwcLocationGps, &ui::Switch::toggled, this, [this] { SwcLocationGpsSwitch(); });
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& action) { FormClose(action); };
 }
@@ -250,9 +257,9 @@ void Tf_Location::RefreshSensorRows()
         ui::SetText(lbGpsStatus, "No Location Sensor");
         SpinnerGpsWaiting->hide();
     }
-    tbGpsStatus->setVisible(!shown);
-    layReading->setVisible(shown);
-    tbGpsAlt->setVisible(g_showAltitude);
+    app::ShowControlBelow(tbGpsStatus, nullptr, !shown, true);
+    app::ShowControlBelow(layReading, nullptr, shown, true);
+    app::ShowControlBelow(tbGpsAlt, tbGpsLong, g_showAltitude, false);
 }
 
 void Tf_Location::SaveReading(const Reading& reading)
@@ -319,8 +326,8 @@ void Tf_Location::FormClose(ui::CloseAction&)
 void Tf_Location::SwcLocationGpsSwitch()
 {
     const bool on = SwcLocationGps->isChecked();
-    layGps->setVisible(on);
-    layManual->setVisible(!on);
+    app::ShowControlBelow(layGps, tbUseGps, on, false);
+    app::ShowControlBelow(layManual, layGps, !on, false);
     // A background read still running ends here, without a toast; the page takes the sensor.
     TmOneShotBackground->SetEnabled(false);
     if (on) {
@@ -328,7 +335,7 @@ void Tf_Location::SwcLocationGpsSwitch()
         return;
     }
     LocSensor->SetActive(false);
-    tbManualAlt->setVisible(g_showAltitude);
+    app::ShowControlBelow(tbManualAlt, tbManualLong, g_showAltitude, false);
     FillManualFields();
 }
 
@@ -354,7 +361,7 @@ void Tf_Location::FillManualFields()
     const app::CLocManager& site = app::GetLocManager();
     ShowAngle(site.GetLatitude(), EdLatD, EdLatM, EdLatS, BtnLatN, BtnLatS);
     ShowAngle(site.GetLongitude(), EdLonD, EdLonM, EdLonS, BtnLonW, BtnLonE);
-    EdAltMeters->setValue(static_cast<int>(static_cast<float>(site.GetAltitude())));
+    EdAltMeters->SetValue(site.GetAltitude());
 }
 
 Tf_Location::Reading Tf_Location::ManualReading() const
@@ -362,7 +369,7 @@ Tf_Location::Reading Tf_Location::ManualReading() const
     Reading r;
     r.latitude = AngleOf(EdLatD, EdLatM, EdLatS, BtnLatN->isChecked());
     r.longitude = AngleOf(EdLonD, EdLonM, EdLonS, BtnLonW->isChecked());
-    r.altitude = EdAltMeters->value();
+    r.altitude = EdAltMeters->Value();
     r.valid = true;
     return r;
 }

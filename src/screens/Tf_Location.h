@@ -4,14 +4,15 @@
 
 #include <limits>
 
-class QAbstractButton;
 class QFrame;
 class QLabel;
-class QSpinBox;
 class QToolButton;
 
 namespace ui {
+class AniIndicator;
 class LocationSensor;
+class NumberBox;
+class Switch;
 class Timer;
 } // namespace ui
 
@@ -56,13 +57,14 @@ public:
     void TmOneShotBackgroundTimer();
 
     QFrame* tbTool = nullptr;
+    QFrame* tbUseGps = nullptr;
     QLabel* lbTitle = nullptr;
     QToolButton* btBack = nullptr;
-    QAbstractButton* SwcLocationGps = nullptr;
+    ui::Switch* SwcLocationGps = nullptr;
     QWidget* layGps = nullptr;
     QFrame* tbGpsStatus = nullptr;
     QLabel* lbGpsStatus = nullptr;
-    QWidget* SpinnerGpsWaiting = nullptr;
+    ui::AniIndicator* SpinnerGpsWaiting = nullptr;
     QWidget* layReading = nullptr;
     QLabel* lbGpsLat = nullptr;
     QLabel* lbGpsLong = nullptr;
@@ -70,18 +72,19 @@ public:
     QFrame* tbGpsAlt = nullptr;
     QLabel* lbGpsAlt = nullptr;
     QWidget* layManual = nullptr;
-    QSpinBox* EdLatD = nullptr;
-    QSpinBox* EdLatM = nullptr;
-    QSpinBox* EdLatS = nullptr;
+    ui::NumberBox* EdLatD = nullptr;
+    ui::NumberBox* EdLatM = nullptr;
+    ui::NumberBox* EdLatS = nullptr;
     QToolButton* BtnLatN = nullptr;
     QToolButton* BtnLatS = nullptr;
-    QSpinBox* EdLonD = nullptr;
-    QSpinBox* EdLonM = nullptr;
-    QSpinBox* EdLonS = nullptr;
+    ui::NumberBox* EdLonD = nullptr;
+    ui::NumberBox* EdLonM = nullptr;
+    ui::NumberBox* EdLonS = nullptr;
     QToolButton* BtnLonW = nullptr;
     QToolButton* BtnLonE = nullptr;
+    QFrame* tbManualLong = nullptr;
     QFrame* tbManualAlt = nullptr;
-    QSpinBox* EdAltMeters = nullptr;
+    ui::NumberBox* EdAltMeters = nullptr;
     ui::Timer* TmOneShotBackground = nullptr;
     ui::LocationSensor* LocSensor = nullptr;
 

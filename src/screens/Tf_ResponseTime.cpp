@@ -4,7 +4,9 @@
 
 #include "app/AppCore.h"
 #include "driver/CMC_Quor.h"
+#include "ui/AniIndicator.h"
 #include "ui/EventBoundary.h"
+#include "ui/ListBox.h"
 #include "ui/Texts.h"
 #include "ui/Timer.h"
 
@@ -20,32 +22,28 @@
 
 namespace {
 
-QLabel* GroupHeader(QWidget* parent, const char* name, std::string_view text)
-{
-    auto* header = new QLabel(parent);
-    header->setObjectName(name);
-    header->setContentsMargins(10, 8, 10, 4);
-    QFont font = header->font();
-    font.setBold(true);
-    header->setFont(font);
-    ui::SetText(header, text);
-    return header;
-}
+// The list's rows in order: their names and base texts; a header has no figure.
+struct RowText {
+    const char* name;
+    const char* text;
+    bool header;
+};
+constexpr RowText kRows[] = {
+    {"ListBoxGroupHeader1", "Count", true},
+    {"LsiCmdCount", "All", false},
+    {"LsiCmdFailed", "Failed", false},
+    {"LsiCmdResent", "Resent", false},
+    {"LsiCmdResentSucceed", "Resent and Successful", false},
+    {"ListBoxGroupHeader2", "Response Time (ms)", true},
+    {"LsiLastResp", "Most Recent", false},
+    {"LsiAvgResp", "Average", false},
+    {"LsiMaxResp", "Maximum", false},
+    {"LsiMaxSuccessfulResp", "Maximum of Successful", false},
+};
 
-// A figure row: its caption and, on the right, the figure in the label "detail".
-QFrame* FigureRow(QWidget* parent, const char* name, std::string_view caption)
+void SetDetail(QListWidgetItem* row, int64_t value)
 {
-    auto* detail = new QLabel(QStringLiteral("-"));
-    detail->setObjectName("detail");
-    detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFrame* row = screens::MakeRow(parent, name, "caption", caption, detail);
-    row->setMinimumHeight(40);
-    return row;
-}
-
-void SetDetail(QFrame* row, int64_t value)
-{
-    row->findChild<QLabel*>("detail")->setText(QString::number(value));
+    ui::ListBox::SetDetail(row, QString::number(value));
 }
 
 } // namespace
@@ -72,30 +70,29 @@ Tf_ResponseTime::Tf_ResponseTime(QWidget* parent) : ui::Form(parent), random_(st
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(1);
-    ListBox1 = new QWidget(content);
+    ListBox1 = new ui::ListBox(content);
     ListBox1->setObjectName("ListBox1");
-    auto* list = new QVBoxLayout(ListBox1);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(1);
-    list->addWidget(GroupHeader(ListBox1, "ListBoxGroupHeader1", "Count"));
-    list->addWidget(LsiCmdCount = FigureRow(ListBox1, "LsiCmdCount", "All"));
-    list->addWidget(LsiCmdFailed = FigureRow(ListBox1, "LsiCmdFailed", "Failed"));
-    list->addWidget(LsiCmdResent = FigureRow(ListBox1, "LsiCmdResent", "Resent"));
-    list->addWidget(LsiCmdResentSucceed = FigureRow(ListBox1, "LsiCmdResentSucceed", "Resent and Successful"));
-    list->addWidget(GroupHeader(ListBox1, "ListBoxGroupHeader2", "Response Time (ms)"));
-    list->addWidget(LsiLastResp = FigureRow(ListBox1, "LsiLastResp", "Most Recent"));
-    list->addWidget(LsiAvgResp = FigureRow(ListBox1, "LsiAvgResp", "Average"));
-    list->addWidget(LsiMaxResp = FigureRow(ListBox1, "LsiMaxResp", "Maximum"));
-    list->addWidget(LsiMaxSuccessfulResp = FigureRow(ListBox1, "LsiMaxSuccessfulResp", "Maximum of Successful"));
+    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+    ListBox1->SetItemHeight(40);
+    for (const RowText& row : kRows) {
+        if (row.header)
+            ListBox1->AddGroupHeader(ui::Tr(row.text), row.name);
+        else
+            ListBox1->AddItem(ui::Tr(row.text), QStringLiteral("-"), row.name);
+    }
+    LsiCmdCount = ListBox1->ItemByName("LsiCmdCount");
+    LsiCmdFailed = ListBox1->ItemByName("LsiCmdFailed");
+    LsiCmdResent = ListBox1->ItemByName("LsiCmdResent");
+    LsiCmdResentSucceed = ListBox1->ItemByName("LsiCmdResentSucceed");
+    LsiLastResp = ListBox1->ItemByName("LsiLastResp");
+    LsiAvgResp = ListBox1->ItemByName("LsiAvgResp");
+    LsiMaxResp = ListBox1->ItemByName("LsiMaxResp");
+    LsiMaxSuccessfulResp = ListBox1->ItemByName("LsiMaxSuccessfulResp");
 
-    auto* histogramRow = new QFrame(ListBox1);
-    histogramRow->setObjectName("LsiHistogram");
-    auto* histogramLayout = new QHBoxLayout(histogramRow);
-    histogramLayout->setContentsMargins(10, 4, 10, 4);
-    auto* grid = new QWidget(histogramRow);
+    auto* grid = new QWidget(ListBox1);
     grid->setObjectName("GridHistogram");
     auto* cells = new QGridLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setContentsMargins(10, 2, 10, 2);
     static const char* const kBinCaptions[] = {"<50", "<100", "<150", "<200", "<250", "<Inf"};
     for (int i = 0; i < 6; ++i) {
         auto* caption = new QLabel(QString::fromLatin1(kBinCaptions[i]), grid);
@@ -109,10 +106,10 @@ Tf_ResponseTime::Tf_ResponseTime(QWidget* parent) : ui::Form(parent), random_(st
         cells->addWidget(LbH[i], 1, i);
         cells->setColumnStretch(i, 1);
     }
-    histogramLayout->addWidget(grid);
-    list->addWidget(histogramRow);
-    column->addWidget(ListBox1);
-    column->addStretch(1);
+    QListWidgetItem* histogram = ListBox1->AddItem({}, {}, "LsiHistogram");
+    histogram->setSizeHint(QSize(0, 56));
+    ListBox1->setItemWidget(histogram, grid);
+    column->addWidget(ListBox1, 1);
 
     auto* layout1 = new QWidget(content);
     layout1->setObjectName("Layout1");
@@ -122,7 +119,8 @@ Tf_ResponseTime::Tf_ResponseTime(QWidget* parent) : ui::Form(parent), random_(st
     Label2->setObjectName("Label2");
     ui::SetText(Label2, "Test Communication");
     testRow->addWidget(Label2, 1);
-    Spinner = screens::MakeBusyIndicator(layout1, "Spinner");
+    Spinner = new ui::AniIndicator(layout1);
+    Spinner->setObjectName("Spinner");
     testRow->addWidget(Spinner);
     column->addWidget(layout1);
 
@@ -165,6 +163,17 @@ Tf_ResponseTime::Tf_ResponseTime(QWidget* parent) : ui::Form(parent), random_(st
 Tf_ResponseTime::~Tf_ResponseTime()
 {
     app::MessageBus::Default().Unsubscribe(connectionSubscription_);
+}
+
+void Tf_ResponseTime::LanguageChanged()
+{
+    ShowRowTexts();
+}
+
+void Tf_ResponseTime::ShowRowTexts()
+{
+    for (const RowText& row : kRows)
+        ListBox1->ItemByName(row.name)->setText(ui::Tr(row.text));
 }
 
 void Tf_ResponseTime::FormShow()

@@ -9,12 +9,15 @@
 class CMC_Quor;
 class QFrame;
 class QLabel;
+class QListWidgetItem;
 class QPushButton;
 class QToolButton;
 
 namespace ui {
+class AniIndicator;
+class ListBox;
 class Timer;
-}
+} // namespace ui
 
 // The link statistics page: what the current connection's transport counted (requests,
 // failures, resends, reply times and their histogram) and a communication test that sends
@@ -44,23 +47,27 @@ public:
     QToolButton* BtnClear = nullptr;
     ui::Timer* Timer = nullptr;
     QWidget* LayRoot = nullptr;
-    QWidget* ListBox1 = nullptr;
-    // The rows; each shows its figure in its child label "detail".
-    QFrame* LsiCmdCount = nullptr;
-    QFrame* LsiCmdFailed = nullptr;
-    QFrame* LsiCmdResent = nullptr;
-    QFrame* LsiCmdResentSucceed = nullptr;
-    QFrame* LsiLastResp = nullptr;
-    QFrame* LsiAvgResp = nullptr;
-    QFrame* LsiMaxResp = nullptr;
-    QFrame* LsiMaxSuccessfulResp = nullptr;
+    // The figures are the details of its rows, found by the rows' names.
+    ui::ListBox* ListBox1 = nullptr;
+    QListWidgetItem* LsiCmdCount = nullptr;
+    QListWidgetItem* LsiCmdFailed = nullptr;
+    QListWidgetItem* LsiCmdResent = nullptr;
+    QListWidgetItem* LsiCmdResentSucceed = nullptr;
+    QListWidgetItem* LsiLastResp = nullptr;
+    QListWidgetItem* LsiAvgResp = nullptr;
+    QListWidgetItem* LsiMaxResp = nullptr;
+    QListWidgetItem* LsiMaxSuccessfulResp = nullptr;
     std::array<QLabel*, 6> LbH{};
     QLabel* Label2 = nullptr;
-    QWidget* Spinner = nullptr;
+    ui::AniIndicator* Spinner = nullptr;
     QPushButton* BtnStartStop = nullptr;
     QFrame* PanelUnavailable = nullptr;
 
+protected:
+    void LanguageChanged() override;
+
 private:
+    void ShowRowTexts();
     void TestStep();
     void ShowTestState();
     void OnConnectionChanged();

@@ -1,16 +1,12 @@
 #include "screens/Tf_SettingsRows.h"
 
-#include "ui/EventBoundary.h"
+#include "app/UIUtil.h"
 #include "ui/Texts.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QToolButton>
 
 namespace screens {
@@ -37,6 +33,7 @@ QFrame* MakeToolBar(QWidget* page, const char* name, QToolButton*& back, const c
     title->setFont(font);
     ui::SetText(title, titleText);
     layout->addWidget(title, 1);
+    app::AlignBackButton(back);
     // Keeps the title centred while there is no button on the right.
     layout->addSpacing(back->minimumWidth());
     return bar;
@@ -93,45 +90,6 @@ QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName,
     innerLayout->addWidget(entry);
     grid->addWidget(inner, 0, 0);
     return cell;
-}
-
-QLineEdit* MakePasswordEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setEchoMode(QLineEdit::Password);
-    auto* reveal = edit->addAction(QString::fromUtf8("\u25C9"), QLineEdit::TrailingPosition);
-    reveal->setObjectName(QString(name) + "Reveal");
-    reveal->setCheckable(true);
-    QObject::connect(reveal, &QAction::toggled, edit, [edit](bool shown) {
-        edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    });
-    return edit;
-}
-
-void ConcealPassword(QLineEdit* edit)
-{
-    if (auto* reveal = edit->findChild<QAction*>(edit->objectName() + "Reveal"))
-        reveal->setChecked(false);
-    edit->setEchoMode(QLineEdit::Password);
-}
-
-QAbstractButton* MakeSwitch(QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
-    box->setMinimumSize(44, 36);
-    return box;
-}
-
-QWidget* MakeBusyIndicator(QWidget* parent, const char* name)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 0); // no end: the bar runs
-    bar->setTextVisible(false);
-    bar->setFixedSize(44, 10);
-    return bar;
 }
 
 } // namespace screens

@@ -2,10 +2,8 @@
 
 #include <string_view>
 
-class QAbstractButton;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QToolButton;
 class QWidget;
 
@@ -31,18 +29,5 @@ QFrame* MakeRow(QWidget* parent, const char* name, const char* labelName, std::s
 // The cell of an entry that can be refused: the red rectangle behind it, hidden until set
 // visible, shows as a red border around the entry.
 QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName, QWidget* entry);
-
-// A line edit that shows its text masked, with a button at its end that reveals it while
-// checked.
-QLineEdit* MakePasswordEdit(QWidget* parent, const char* name);
-
-// An on/off switch.
-QAbstractButton* MakeSwitch(QWidget* parent, const char* name);
-
-// Masks a password edit again.
-void ConcealPassword(QLineEdit* edit);
-
-// A busy indicator: a bar that runs while shown.
-QWidget* MakeBusyIndicator(QWidget* parent, const char* name);
 
 } // namespace screens

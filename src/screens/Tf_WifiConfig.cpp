@@ -7,11 +7,13 @@
 #include "app/Toaster.h"
 #include "astro/AstroFormat.h"
 #include "driver/WifiConfigRecord.h"
+#include "ui/AniIndicator.h"
 #include "ui/EventBoundary.h"
+#include "ui/PasswordEdit.h"
+#include "ui/Switch.h"
 #include "ui/Texts.h"
 #include "ui/Timer.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -45,15 +47,22 @@ private:
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxChars, bool secret)
 {
-    QLineEdit* edit = secret ? screens::MakePasswordEdit(parent, name) : new QLineEdit(parent);
+    QLineEdit* edit = secret ? new ui::PasswordEdit(parent) : new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setMaxLength(maxChars);
     edit->setValidator(new ByteLimit(maxChars, edit));
     edit->setClearButtonEnabled(true);
-    edit->setMinimumWidth(240);
+    edit->setMinimumWidth(230);
     // Return ends the editing, which also validates the entry.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit] { edit->clearFocus(); });
     return edit;
+}
+
+ui::Switch* MakeSwitch(QWidget* parent, const char* name)
+{
+    auto* button = new ui::Switch(parent);
+    button->setObjectName(name);
+    return button;
 }
 
 // Copies the text into its field with a NUL, cut at a character's start when it cannot fit;
@@ -93,7 +102,7 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(1);
 
-    swAp = screens::MakeSwitch(content, "swAp");
+    swAp = MakeSwitch(content, "swAp");
     rows->addWidget(screens::MakeRow(content, "tbAP", "lbAp", "Access Point Mode", swAp));
     layAp = new QWidget(content);
     layAp->setObjectName("layAp");
@@ -108,14 +117,15 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     cbApSec->setMinimumWidth(240);
     for (const char* item : {"Open", "WPA PSK", "WPA2 PSK", "WPA/WPA2 PSK"})
         cbApSec->addItem(QString::fromLatin1(item));
-    ap->addWidget(screens::MakeRow(layAp, "tbApSec", "lbApSec", "Security", cbApSec));
+    tbApSec = screens::MakeRow(layAp, "tbApSec", "lbApSec", "Security", cbApSec);
+    ap->addWidget(tbApSec);
     edApPass = MakeEdit(layAp, "edApPass", 63, true);
     tbApPass = screens::MakeRow(layAp, "tbApPass", "lbApPass", "Password",
                                 screens::MakeRefusableCell(layAp, recApPass, "recApPass", edApPass));
     ap->addWidget(tbApPass);
     rows->addWidget(layAp);
 
-    swSta = screens::MakeSwitch(content, "swSta");
+    swSta = MakeSwitch(content, "swSta");
     rows->addWidget(screens::MakeRow(content, "tbSTA", "lbSta", "Station Mode", swSta));
     laySta = new QWidget(content);
     laySta->setObjectName("laySta");
@@ -134,10 +144,11 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     note->setContentsMargins(10, 4, 10, 4);
     ui::SetText(note, "Both SSID and Password are case-sensitive");
     sta->addWidget(note);
-    swStaDhcp = screens::MakeSwitch(laySta, "swStaDhcp");
-    sta->addWidget(screens::MakeRow(laySta, "tbStaDhcp", "lbStaDhcp", "Use DHCP", swStaDhcp));
+    swStaDhcp = MakeSwitch(laySta, "swStaDhcp");
+    tbStaDhcp = screens::MakeRow(laySta, "tbStaDhcp", "lbStaDhcp", "Use DHCP", swStaDhcp);
+    sta->addWidget(tbStaDhcp);
     edStaFixedIp = MakeEdit(laySta, "edStaFixedIp", 15, false);
-    edStaFixedIp->setInputMethodHints(Qt::ImhPreferNumbers);
+    app::SetNumericKeyboard(edStaFixedIp);
     tbStaFixedIp = screens::MakeRow(laySta, "tbStaFixedIp", "lbStaFixedIp", "Fixed IP",
                                     screens::MakeRefusableCell(laySta, recStaFixedIp, "recStaFixedIp", edStaFixedIp));
     sta->addWidget(tbStaFixedIp);
@@ -152,7 +163,8 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     panelBusy->setAutoFillBackground(true);
     auto* busy = new QVBoxLayout(panelBusy);
     busy->addStretch(1);
-    aniBusy = screens::MakeBusyIndicator(panelBusy, "aniBusy");
+    aniBusy = new ui::AniIndicator(panelBusy);
+    aniBusy->setObjectName("aniBusy");
     busy->addWidget(aniBusy, 0, Qt::AlignHCenter);
     auto* busyText = new QLabel(panelBusy);
     busyText->setObjectName("lbBusy");
@@ -162,6 +174,8 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     busy->addWidget(busyText);
     busy->addStretch(1);
     panelBusy->hide();
+
+    app::KeyboardScroller::Attach(keyboardScroller_, this, vsb, nullptr);
 
     TmAfterApplyWait = new ui::Timer(this);
     TmAfterApplyWait->SetInterval(kApplyWaitMs);
@@ -173,10 +187,10 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
 
     ui::Connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
     ui::Connect(btnApply, &QToolButton::clicked, this, [this] { btnApplyClick(); });
-    ui::Connect(swAp, &QAbstractButton::toggled, this, [this] { SyncModeSwitches(swAp); });
-    ui::Connect(swSta, &QAbstractButton::toggled, this, [this] { SyncModeSwitches(swSta); });
+    ui::Connect(swAp, &ui::Switch::toggled, this, [this] { SyncModeSwitches(swAp); });
+    ui::Connect(swSta, &ui::Switch::toggled, this, [this] { SyncModeSwitches(swSta); });
     ui::Connect(cbApSec, &QComboBox::currentIndexChanged, this, [this] { cbApSecChange(); });
-    ui::Connect(swStaDhcp, &QAbstractButton::toggled, this, [this] { swStaDhcpSwitch(); });
+    ui::Connect(swStaDhcp, &ui::Switch::toggled, this, [this] { swStaDhcpSwitch(); });
     ui::Connect(edApSSID, &QLineEdit::editingFinished, this, [this] { ValidateApSsid(); });
     ui::Connect(edApPass, &QLineEdit::editingFinished, this, [this] { ValidateApPassword(); });
     ui::Connect(edStaSSID, &QLineEdit::editingFinished, this, [this] { ValidateStaSsid(); });
@@ -249,12 +263,12 @@ void Tf_WifiConfig::btnApplyClick()
 
 void Tf_WifiConfig::cbApSecChange()
 {
-    tbApPass->setVisible(cbApSec->currentIndex() != 0);
+    app::ShowControlBelow(tbApPass, tbApSec, cbApSec->currentIndex() != 0, true);
 }
 
 void Tf_WifiConfig::swStaDhcpSwitch()
 {
-    tbStaFixedIp->setVisible(!swStaDhcp->isChecked());
+    app::ShowControlBelow(tbStaFixedIp, tbStaDhcp, !swStaDhcp->isChecked(), true);
 }
 
 void Tf_WifiConfig::TmAfterApplyWaitTimer()
@@ -267,7 +281,7 @@ void Tf_WifiConfig::FillFromRecord()
     if (!record_)
         return;
     const WifiConfigRecord& r = *record_;
-    QAbstractButton* mode = r.mode == 1 ? swSta : swAp;
+    ui::Switch* mode = r.mode == 1 ? swSta : swAp;
     {
         const QSignalBlocker mute(mode);
         mode->setChecked(true);
@@ -284,9 +298,9 @@ void Tf_WifiConfig::FillFromRecord()
         rect->hide();
 }
 
-void Tf_WifiConfig::SyncModeSwitches(QAbstractButton* sender)
+void Tf_WifiConfig::SyncModeSwitches(ui::Switch* sender)
 {
-    QAbstractButton* other = sender == swAp ? swSta : swAp;
+    ui::Switch* other = sender == swAp ? swSta : swAp;
     {
         const QSignalBlocker mute(other);
         other->setChecked(!sender->isChecked());
@@ -385,7 +399,7 @@ void Tf_WifiConfig::SetBusy(bool busy)
 void Tf_WifiConfig::ForgetSecrets()
 {
     for (QLineEdit* edit : {edApPass, edStaPass}) {
-        screens::ConcealPassword(edit);
+        static_cast<ui::PasswordEdit*>(edit)->SetRevealed(false);
         edit->clear();
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/UIUtil.h"
 #include "ui/Form.h"
 
 #include <memory>
 
 struct WifiConfigRecord;
-class QAbstractButton;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -14,8 +14,10 @@ class QScrollArea;
 class QToolButton;
 
 namespace ui {
+class AniIndicator;
+class Switch;
 class Timer;
-}
+} // namespace ui
 
 // The tracker's own WiFi configuration: its access point (name, security, password) or the
 // network it joins as a station (name, password, DHCP or a fixed address). The settings page
@@ -45,7 +47,7 @@ public:
     void TmAfterApplyWaitTimer();
 
     void FillFromRecord();
-    void SyncModeSwitches(QAbstractButton* sender);
+    void SyncModeSwitches(ui::Switch* sender);
     bool ValidateApSsid();
     bool ValidateApPassword();
     bool ValidateStaSsid();
@@ -66,26 +68,28 @@ public:
     QLabel* lbTitle = nullptr;
     QToolButton* btnApply = nullptr;
     QScrollArea* vsb = nullptr;
-    QAbstractButton* swAp = nullptr;
+    ui::Switch* swAp = nullptr;
     QWidget* layAp = nullptr;
     QLineEdit* edApSSID = nullptr;
     QFrame* recApSSID = nullptr;
+    QFrame* tbApSec = nullptr;
     QComboBox* cbApSec = nullptr;
     QFrame* tbApPass = nullptr;
     QLineEdit* edApPass = nullptr;
     QFrame* recApPass = nullptr;
-    QAbstractButton* swSta = nullptr;
+    ui::Switch* swSta = nullptr;
     QWidget* laySta = nullptr;
     QLineEdit* edStaSSID = nullptr;
     QFrame* recStaSSID = nullptr;
     QLineEdit* edStaPass = nullptr;
     QFrame* recStaPass = nullptr;
-    QAbstractButton* swStaDhcp = nullptr;
+    QFrame* tbStaDhcp = nullptr;
+    ui::Switch* swStaDhcp = nullptr;
     QFrame* tbStaFixedIp = nullptr;
     QLineEdit* edStaFixedIp = nullptr;
     QFrame* recStaFixedIp = nullptr;
     QFrame* panelBusy = nullptr;
-    QWidget* aniBusy = nullptr;
+    ui::AniIndicator* aniBusy = nullptr;
     ui::Timer* TmAfterApplyWait = nullptr;
 
 protected:
@@ -99,6 +103,7 @@ private:
 
     std::unique_ptr<WifiConfigRecord> record_;
     bool busy_ = false;
+    app::KeyboardScroller keyboardScroller_;
 };
 
 // The one WiFi page, created on first use and kept.

@@ -6,12 +6,13 @@
 #include "app/LocManager.h"
 #include "astro/CLocation.h"
 #include "foundation/KVStore.h"
+#include "ui/AniIndicator.h"
 #include "ui/LocationSensor.h"
+#include "ui/NumberBox.h"
+#include "ui/Switch.h"
 #include "ui/Timer.h"
 
-#include <QAbstractButton>
 #include <QLabel>
-#include <QSpinBox>
 #include <QToolButton>
 
 #include <cmath>
@@ -53,7 +54,6 @@ protected:
     static double Stored(const char* key) { return KVStore::LoadDouble(key, -999); }
     static int StoredInt(const char* key) { return KVStore::LoadInt(key, -999); }
 
-    static void Enter(QSpinBox* box, int value) { box->setValue(value); }
 
     Tf_Location* page_ = GetLocationForm();
     int siteChanges_ = 0;
@@ -78,21 +78,22 @@ TEST_F(LocationTest, TypedDegreesMinutesAndSecondsAreSavedWithTheirHemisphere)
         {0, 0, 1, true, 0, 0, 0, true, -1000, 1 / 3600.0 * kDeg, 0},
     };
     UseSensor(false);
+    Tf_Location::ShowAltitudeRows(true); // so that a user can type an altitude
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latD << " " << c.lonD);
-        Open(page_);
+        ui.Open(*page_);
         ASSERT_TRUE(page_->layManual->isVisible());
-        Enter(page_->EdLatD, c.latD);
-        Enter(page_->EdLatM, c.latM);
-        Enter(page_->EdLatS, c.latS);
-        (c.north ? page_->BtnLatN : page_->BtnLatS)->click();
-        Enter(page_->EdLonD, c.lonD);
-        Enter(page_->EdLonM, c.lonM);
-        Enter(page_->EdLonS, c.lonS);
-        (c.west ? page_->BtnLonW : page_->BtnLonE)->click();
-        Enter(page_->EdAltMeters, c.altitude);
+        ui.SetNumber("EdLatD", c.latD);
+        ui.SetNumber("EdLatM", c.latM);
+        ui.SetNumber("EdLatS", c.latS);
+        ui.Click(c.north ? "BtnLatN" : "BtnLatS");
+        ui.SetNumber("EdLonD", c.lonD);
+        ui.SetNumber("EdLonM", c.lonM);
+        ui.SetNumber("EdLonS", c.lonS);
+        ui.Click(c.west ? "BtnLonW" : "BtnLonE");
+        ui.SetNumber("EdAltMeters", c.altitude);
         const int changes = siteChanges_;
-        page_->btBack->click();
+        ui.Click("btBack");
         EXPECT_NEAR(Stored("loc.lat"), c.latitude, 1e-8);
         EXPECT_NEAR(Stored("loc.long"), c.longitude, 1e-8);
         EXPECT_EQ(Stored("loc.alt"), c.altitude);
@@ -106,7 +107,7 @@ TEST_F(LocationTest, TypedDegreesMinutesAndSecondsAreSavedWithTheirHemisphere)
 TEST_F(LocationTest, TheBoxesHoldOnlyTheirRange)
 {
     struct Limit {
-        QSpinBox* box;
+        ui::NumberBox* box;
         int min, max;
     };
     const Limit limits[] = {
@@ -115,10 +116,12 @@ TEST_F(LocationTest, TheBoxesHoldOnlyTheirRange)
     };
     for (const Limit& l : limits) {
         SCOPED_TRACE(l.box->objectName().toStdString());
-        l.box->setValue(l.max + 1);
-        EXPECT_EQ(l.box->value(), l.max);
-        l.box->setValue(l.min - 1);
-        EXPECT_EQ(l.box->value(), l.min);
+        l.box->SetValue(l.max + 1);
+        EXPECT_EQ(l.box->Value(), l.max);
+        l.box->SetValue(l.min - 1);
+        EXPECT_EQ(l.box->Value(), l.min);
+        l.box->SetValue(12.7); // whole numbers only
+        EXPECT_EQ(l.box->Value(), 13);
     }
 }
 
@@ -140,18 +143,18 @@ TEST_F(LocationTest, TheStoredSiteIsShownToTheSecondAndSavedAgainAsShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latD << " " << c.lonD);
         StoreSite(c.latitude, c.longitude, 0);
-        Open(page_);
-        EXPECT_EQ(page_->EdLatD->value(), c.latD);
-        EXPECT_EQ(page_->EdLatM->value(), c.latM);
-        EXPECT_EQ(page_->EdLatS->value(), c.latS);
+        ui.Open(*page_);
+        EXPECT_EQ(page_->EdLatD->Value(), c.latD);
+        EXPECT_EQ(page_->EdLatM->Value(), c.latM);
+        EXPECT_EQ(page_->EdLatS->Value(), c.latS);
         EXPECT_EQ(page_->BtnLatN->isChecked(), c.north);
         EXPECT_EQ(page_->BtnLatS->isChecked(), !c.north);
-        EXPECT_EQ(page_->EdLonD->value(), c.lonD);
-        EXPECT_EQ(page_->EdLonM->value(), c.lonM);
-        EXPECT_EQ(page_->EdLonS->value(), c.lonS);
+        EXPECT_EQ(page_->EdLonD->Value(), c.lonD);
+        EXPECT_EQ(page_->EdLonM->Value(), c.lonM);
+        EXPECT_EQ(page_->EdLonS->Value(), c.lonS);
         EXPECT_EQ(page_->BtnLonW->isChecked(), c.west);
         EXPECT_EQ(page_->BtnLonE->isChecked(), !c.west);
-        page_->btBack->click();
+        ui.Click("btBack");
         const double shownLatitude = (c.latD + c.latM / 60.0 + c.latS / 3600.0) * (c.north ? 1 : -1) * kDeg;
         EXPECT_NEAR(Stored("loc.lat"), shownLatitude, 1e-12);
     }
@@ -161,11 +164,11 @@ TEST_F(LocationTest, AnActiveSensorShowsItsReadingAndTheCloseSavesIt)
 {
     FakeLocationSources sources;
     UseSensor(true);
-    Open(page_);
+    ui.Open(*page_);
     ASSERT_TRUE(page_->layGps->isVisible());
     EXPECT_FALSE(page_->layManual->isVisible());
     EXPECT_EQ(page_->lbGpsStatus->text(), "No Signal");
-    EXPECT_TRUE(page_->SpinnerGpsWaiting->isVisible());
+    EXPECT_TRUE(ui.Visible("SpinnerGpsWaiting"));
     EXPECT_FALSE(page_->layReading->isVisible());
 
     sources.Last()->Report(-33.5, 10.0); // no altitude: 0 is saved
@@ -175,7 +178,7 @@ TEST_F(LocationTest, AnActiveSensorShowsItsReadingAndTheCloseSavesIt)
     EXPECT_EQ(page_->lbGpsLong->text(), QString::fromUtf8("10°00′E"));
     EXPECT_FALSE(page_->tbGpsAlt->isVisible());
 
-    page_->btBack->click();
+    ui.Click("btBack");
     EXPECT_NEAR(Stored("loc.lat"), -0.58468530, 1e-8);
     EXPECT_NEAR(Stored("loc.long"), -0.17453293, 1e-8);
     EXPECT_EQ(Stored("loc.alt"), 0);
@@ -203,13 +206,13 @@ TEST_F(LocationTest, WithoutAValidReadingTheCloseTurnsTheSensorOffAndKeepsTheSit
         FakeLocationSources sources(c.noSource);
         UseSensor(true);
         StoreSite(0.5, 0.25, 100);
-        Open(page_);
+        ui.Open(*page_);
         if (c.report)
             sources.Last()->Report(48.0, qQNaN());
         EXPECT_EQ(page_->lbGpsStatus->text(), c.status);
         EXPECT_EQ(page_->SpinnerGpsWaiting->isVisible(), c.spinner);
         const int changes = siteChanges_;
-        page_->btBack->click();
+        ui.Click("btBack");
         EXPECT_EQ(StoredInt("loc.use_sensor"), 0);
         EXPECT_EQ(Stored("loc.lat"), 0.5);
         EXPECT_EQ(siteChanges_, changes);
@@ -225,12 +228,12 @@ TEST_F(LocationTest, TheBackgroundReadSavesTheFirstValidReadingOnce)
     EXPECT_EQ(page_->TmOneShotBackground->Interval(), 20000u);
     sources.Last()->Report(47.0, qQNaN()); // not valid: the read goes on
     EXPECT_TRUE(page_->TmOneShotBackground->Enabled());
-    EXPECT_EQ(ToastText(), "");
+    EXPECT_EQ(ui.Toast(), "");
 
     sources.Last()->Report(47.25, -122.5, 80);
     EXPECT_FALSE(page_->TmOneShotBackground->Enabled());
     EXPECT_FALSE(page_->LocSensor->Active());
-    EXPECT_EQ(ToastText(), "Location Updated");
+    EXPECT_EQ(ui.Toast(), "Location Updated");
     EXPECT_NEAR(Stored("loc.lat"), 47.25 * kDeg, 1e-12);
     EXPECT_NEAR(Stored("loc.long"), 122.5 * kDeg, 1e-12);
     EXPECT_EQ(Stored("loc.alt"), 80);
@@ -244,7 +247,7 @@ TEST_F(LocationTest, TheBackgroundReadGivesUpWithAToast)
         UseSensor(true);
         page_->StartBackgroundRead();
         EXPECT_FALSE(page_->TmOneShotBackground->Enabled());
-        EXPECT_EQ(ToastText(), "Cannot read location sensor");
+        EXPECT_EQ(ui.Toast(), "Cannot read location sensor");
     }
     FakeLocationSources sources;
     page_->TmOneShotBackground->SetInterval(50); // the 20 s limit, shortened
@@ -252,7 +255,7 @@ TEST_F(LocationTest, TheBackgroundReadGivesUpWithAToast)
     ASSERT_TRUE(page_->TmOneShotBackground->Enabled());
     ASSERT_TRUE(pages::WaitUntil([&] { return !page_->TmOneShotBackground->Enabled(); }));
     EXPECT_FALSE(page_->LocSensor->Active());
-    EXPECT_EQ(ToastText(), "Cannot read location sensor");
+    EXPECT_EQ(ui.Toast(), "Cannot read location sensor");
     EXPECT_EQ(Stored("loc.lat"), 0.5);
     EXPECT_EQ(siteChanges_, 0);
 
@@ -269,12 +272,12 @@ TEST_F(LocationTest, OpeningThePageTakesOverARunningBackgroundRead)
     UseSensor(true);
     page_->StartBackgroundRead();
     ASSERT_TRUE(page_->TmOneShotBackground->Enabled());
-    Open(page_);
+    ui.Open(*page_);
     EXPECT_FALSE(page_->TmOneShotBackground->Enabled());
     EXPECT_TRUE(page_->LocSensor->Active());
     sources.Last()->Report(10.0, 20.0);
     EXPECT_TRUE(page_->layReading->isVisible());
-    EXPECT_EQ(ToastText(), "");
+    EXPECT_EQ(ui.Toast(), "");
     EXPECT_EQ(siteChanges_, 0); // nothing is saved before the page closes
 }
 
@@ -282,13 +285,13 @@ TEST_F(LocationTest, TheAltitudeRowsStayHidden)
 {
     FakeLocationSources sources;
     UseSensor(false);
-    Open(page_);
+    ui.Open(*page_);
     EXPECT_FALSE(page_->tbManualAlt->isVisible());
-    page_->SwcLocationGps->click();
+    ui.Toggle("SwcLocationGps");
     sources.Last()->Report(10.0, 20.0, 300);
     EXPECT_TRUE(page_->layReading->isVisible());
     EXPECT_FALSE(page_->tbGpsAlt->isVisible());
-    page_->btBack->click();
+    ui.Click("btBack");
     EXPECT_EQ(Stored("loc.alt"), 300); // read and saved all the same
 }
 

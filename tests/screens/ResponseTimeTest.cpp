@@ -2,6 +2,8 @@
 
 #include "DevicePageFixture.h"
 
+#include "ui/AniIndicator.h"
+#include "ui/ListBox.h"
 #include "ui/Timer.h"
 
 #include <QLabel>
@@ -17,10 +19,10 @@ protected:
     void OpenPage()
     {
         page_->Connection = GetAppCore().Connection();
-        Open(page_);
+        ui.Open(*page_);
     }
 
-    int Figure(QFrame* row) const { return row->findChild<QLabel*>("detail")->text().toInt(); }
+    int Figure(const char* row) const { return std::stoi(ui.Detail("ListBox1", row)); }
 
     int HistogramTotal() const
     {
@@ -46,9 +48,11 @@ protected:
 TEST_F(ResponseTimeTest, WithoutAConnectionOnlyTheUnavailablePanelShows)
 {
     OpenPage();
-    EXPECT_TRUE(page_->PanelUnavailable->isVisible());
-    EXPECT_FALSE(page_->BtnClear->isVisible());
-    EXPECT_EQ(page_->PanelUnavailable->findChild<QLabel*>("Label1")->text(), "Statistics Unavailable");
+    EXPECT_TRUE(ui.Visible("PanelUnavailable"));
+    EXPECT_FALSE(ui.Visible("BtnClear"));
+    EXPECT_EQ(ui.Text("Label1"), "Statistics Unavailable");
+    ui.Click("BtnStartStop"); // lands on the panel that covers it
+    EXPECT_FALSE(page_->Timer->Enabled());
 }
 
 TEST_F(ResponseTimeTest, TheTestCountsLostRepliesAndResendsAsTheTrackerSawThem)
@@ -61,31 +65,31 @@ TEST_F(ResponseTimeTest, TheTestCountsLostRepliesAndResendsAsTheTrackerSawThem)
     OpenPage();
     ASSERT_FALSE(page_->PanelUnavailable->isVisible());
 
-    page_->BtnStartStop->click();
-    EXPECT_EQ(page_->BtnStartStop->text(), "Stop");
-    EXPECT_TRUE(page_->Spinner->isVisible());
-    ASSERT_TRUE(pages::WaitUntil([&] { return Figure(page_->LsiCmdCount) >= 8; }));
-    page_->BtnStartStop->click();
-    EXPECT_EQ(page_->BtnStartStop->text(), "Start");
-    EXPECT_FALSE(page_->Spinner->isVisible());
+    ui.Click("BtnStartStop");
+    EXPECT_EQ(ui.Text("BtnStartStop"), "Stop");
+    EXPECT_TRUE(page_->Spinner->Spinning());
+    ASSERT_TRUE(pages::WaitUntil([&] { return Figure("LsiCmdCount") >= 8; }));
+    ui.Click("BtnStartStop");
+    EXPECT_EQ(ui.Text("BtnStartStop"), "Start");
+    EXPECT_FALSE(ui.Visible("Spinner"));
     EXPECT_FALSE(page_->Timer->Enabled());
 
-    const int all = Figure(page_->LsiCmdCount);
-    EXPECT_EQ(Figure(page_->LsiCmdFailed), 1);
-    EXPECT_EQ(Figure(page_->LsiCmdResent), 2);
-    EXPECT_EQ(Figure(page_->LsiCmdResentSucceed), 1);
+    const int all = Figure("LsiCmdCount");
+    EXPECT_EQ(Figure("LsiCmdFailed"), 1);
+    EXPECT_EQ(Figure("LsiCmdResent"), 2);
+    EXPECT_EQ(Figure("LsiCmdResentSucceed"), 1);
     // Every attempt reached the tracker: one request per figure plus the three resends.
     EXPECT_EQ(TestRequests(), static_cast<size_t>(all + 3));
     EXPECT_EQ(HistogramTotal(), all);
     // The failed request waited out three reply time-outs.
     EXPECT_GE(page_->LbH[5]->text().toInt(), 1);
-    EXPECT_GE(Figure(page_->LsiMaxResp), 3 * FakeLink::kTimeoutMs);
-    EXPECT_LT(Figure(page_->LsiMaxSuccessfulResp), Figure(page_->LsiMaxResp));
+    EXPECT_GE(Figure("LsiMaxResp"), 3 * FakeLink::kTimeoutMs);
+    EXPECT_LT(Figure("LsiMaxSuccessfulResp"), Figure("LsiMaxResp"));
 
-    page_->BtnClear->click();
-    for (QFrame* row : {page_->LsiCmdCount, page_->LsiCmdFailed, page_->LsiCmdResent, page_->LsiCmdResentSucceed,
-                        page_->LsiLastResp, page_->LsiAvgResp, page_->LsiMaxResp, page_->LsiMaxSuccessfulResp})
-        EXPECT_EQ(row->findChild<QLabel*>("detail")->text(), "0") << row->objectName().toStdString();
+    ui.Click("BtnClear");
+    for (const char* row : {"LsiCmdCount", "LsiCmdFailed", "LsiCmdResent", "LsiCmdResentSucceed", "LsiLastResp",
+                            "LsiAvgResp", "LsiMaxResp", "LsiMaxSuccessfulResp"})
+        EXPECT_EQ(ui.Detail("ListBox1", row), "0") << row;
     EXPECT_EQ(HistogramTotal(), 0);
 }
 
@@ -93,39 +97,40 @@ TEST_F(ResponseTimeTest, LeavingThePageStopsTheTest)
 {
     Connect();
     OpenPage();
-    page_->BtnStartStop->click();
-    page_->BtnBack->click();
+    ui.Click("BtnStartStop");
+    ui.Click("BtnBack");
     EXPECT_FALSE(page_->Timer->Enabled());
     link_.Tracker().ClearRequests();
     pages::ProcessEventsFor(300);
     EXPECT_EQ(TestRequests(), 0u);
 
     OpenPage();
-    EXPECT_EQ(page_->BtnStartStop->text(), "Start");
-    EXPECT_FALSE(page_->Spinner->isVisible());
+    EXPECT_EQ(ui.Text("BtnStartStop"), "Start");
+    EXPECT_FALSE(ui.Visible("Spinner"));
 }
 
 TEST_F(ResponseTimeTest, ADisconnectDuringTheTestStopsItAndLetsGoOfTheConnection)
 {
     Connect();
     OpenPage();
-    page_->BtnStartStop->click();
-    ASSERT_TRUE(pages::WaitUntil([&] { return Figure(page_->LsiCmdCount) >= 3; }));
+    ui.Click("BtnStartStop");
+    ASSERT_TRUE(pages::WaitUntil([&] { return Figure("LsiCmdCount") >= 3; }));
 
     GetAppCore().Disconnect(true, false); // the connection is destroyed here
     EXPECT_EQ(page_->Connection, nullptr);
     EXPECT_FALSE(page_->Timer->Enabled());
-    EXPECT_EQ(page_->BtnStartStop->text(), "Start");
-    EXPECT_TRUE(page_->PanelUnavailable->isVisible());
-    EXPECT_FALSE(page_->BtnClear->isVisible());
+    EXPECT_EQ(ui.Text("BtnStartStop"), "Start");
+    EXPECT_TRUE(ui.Visible("PanelUnavailable"));
+    EXPECT_FALSE(ui.Visible("BtnClear"));
 
-    // Nothing more reaches the tracker, and the page's buttons touch nothing.
+    // Nothing more reaches the tracker; the handlers, called past the panel, touch nothing.
     link_.Tracker().ClearRequests();
     pages::ProcessEventsFor(300);
-    page_->BtnStartStop->click();
-    page_->BtnClear->click();
-    page_->BtnStartStop->click();
+    page_->BtnStartStopClick();
+    page_->BtnClearClick();
+    page_->TimerTimer();
     EXPECT_EQ(TestRequests(), 0u);
+    EXPECT_FALSE(page_->Timer->Enabled());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "DevicePageFixture.h"
 
 #include "driver/WifiConfigRecord.h"
+#include "ui/AniIndicator.h"
+#include "ui/PasswordEdit.h"
+#include "ui/Switch.h"
 #include "ui/Timer.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -27,7 +29,7 @@ protected:
     void OpenWith(const WifiConfigRecord& record)
     {
         page_->SetRecord(std::make_unique<WifiConfigRecord>(record));
-        Open(page_);
+        ui.Open(*page_);
     }
 
     static WifiConfigRecord AccessPoint()
@@ -101,19 +103,19 @@ TEST_F(WifiConfigTest, TheRecordDecidesWhatThePageShows)
         EXPECT_EQ(page_->swStaDhcp->isChecked(), !c.fixedIpRow);
         EXPECT_EQ(page_->tbStaFixedIp->isVisible(), c.fixedIpRow);
         EXPECT_EQ(page_->edStaFixedIp->text().toStdString(), c.fixedIp);
-        page_->btBack->click();
+        ui.Click("btBack");
     }
 }
 
 TEST_F(WifiConfigTest, TheModeSwitchesAreNeverBothOff)
 {
     OpenWith(AccessPoint());
-    page_->swAp->click();
+    ui.Toggle("swAp");
     EXPECT_FALSE(page_->swAp->isChecked());
     EXPECT_TRUE(page_->swSta->isChecked());
     EXPECT_TRUE(page_->laySta->isEnabled());
     EXPECT_FALSE(page_->layAp->isEnabled());
-    page_->swSta->click();
+    ui.Toggle("swSta");
     EXPECT_TRUE(page_->swAp->isChecked());
     EXPECT_FALSE(page_->swSta->isChecked());
 }
@@ -171,9 +173,9 @@ TEST_F(WifiConfigTest, ApplyRefusesTheFirstBadEntryAndWritesNothing)
         page_->edStaFixedIp->setText(c.fixedIp);
         const int applied = Applied();
         GetAppCore().Connection()->ResetStatistics();
-        page_->btnApply->click();
+        ui.Click("btnApply");
         if (c.toast) {
-            EXPECT_EQ(ToastText(), c.toast);
+            EXPECT_EQ(ui.Toast(), c.toast);
             EXPECT_TRUE((page_->*c.rect)->isVisible());
             EXPECT_EQ(GetAppCore().Connection()->GetStatistics().requests, 0) << "nothing may reach the tracker";
             EXPECT_FALSE(page_->Busy());
@@ -190,7 +192,7 @@ TEST_F(WifiConfigTest, EachEntryIsJudgedWhenItsEditingEnds)
     OpenWith(AccessPoint());
     Type(page_->edApSSID, "");
     EXPECT_TRUE(page_->recApSSID->isVisible());
-    EXPECT_EQ(ToastText(), "SSID must have at least 1 character");
+    EXPECT_EQ(ui.Toast(), "SSID must have at least 1 character");
     Type(page_->edApSSID, "x");
     EXPECT_FALSE(page_->recApSSID->isVisible());
     // The station group is off: its entries are not refused.
@@ -209,7 +211,7 @@ TEST_F(WifiConfigTest, ApplyWritesTheStationRecordThenDisconnectsAfterTheWait)
     page_->edStaPass->setText("correct horse");
     page_->swStaDhcp->setChecked(false);
     page_->edStaFixedIp->setText("192.168.4.20");
-    page_->btnApply->click();
+    ui.Click("btnApply");
 
     EXPECT_EQ(Applied(), 1);
     EXPECT_EQ(Value(addr::kWifiMode), 1u);
@@ -218,7 +220,7 @@ TEST_F(WifiConfigTest, ApplyWritesTheStationRecordThenDisconnectsAfterTheWait)
     EXPECT_EQ(Text(addr::kStaFixedIp, 16), "192.168.4.20");
     ASSERT_TRUE(page_->Busy());
     EXPECT_TRUE(page_->panelBusy->isVisible());
-    EXPECT_TRUE(page_->aniBusy->isVisible());
+    EXPECT_TRUE(page_->aniBusy->Spinning());
     EXPECT_TRUE(page_->TmAfterApplyWait->Enabled());
     EXPECT_EQ(page_->TmAfterApplyWait->Interval(), 3000u);
 
@@ -240,7 +242,7 @@ TEST_F(WifiConfigTest, AnAccessPointRecordCarriesItsSecurityCodeAndBothGroupsTex
     WifiConfigRecord r = AccessPoint();
     r.apSecurity = 1; // shown as WPA/WPA2, written as 4
     OpenWith(r);
-    page_->btnApply->click();
+    ui.Click("btnApply");
     ASSERT_EQ(Applied(), 1);
     EXPECT_EQ(Value(addr::kWifiMode), 2u);
     EXPECT_EQ(Value(addr::kApSecurity), 4u);
@@ -253,8 +255,8 @@ TEST_F(WifiConfigTest, AFailedWriteOnlyTellsTheUser)
     Connect();
     OpenWith(AccessPoint());
     link_.Tracker().AddFault(fake::Fault::Refuse("N1"));
-    page_->btnApply->click();
-    EXPECT_EQ(ToastText(), "Failed to apply WiFi settings");
+    ui.Click("btnApply");
+    EXPECT_EQ(ui.Toast(), "Failed to apply WiFi settings");
     EXPECT_NE(GetAppCore().Connection(), nullptr);
     EXPECT_TRUE(IsTop(page_));
     EXPECT_FALSE(page_->Busy());
@@ -264,12 +266,12 @@ TEST_F(WifiConfigTest, AFailedWriteOnlyTellsTheUser)
 TEST_F(WifiConfigTest, WithoutAConnectionApplyConnectsFirst)
 {
     OpenWith(AccessPoint());
-    page_->btnApply->click();
+    ui.Click("btnApply");
     ASSERT_EQ(popups_.size(), 1u);
     AnswerPopup(app::kConnectCancelled);
     EXPECT_FALSE(page_->Busy());
 
-    page_->btnApply->click();
+    ui.Click("btnApply");
     AnswerPopup(app::kConnectDone);
     EXPECT_EQ(Applied(), 1);
     EXPECT_TRUE(page_->Busy());
@@ -281,10 +283,10 @@ TEST_F(WifiConfigTest, PasswordsAreMaskedAndForgottenWhenThePageCloses)
     EXPECT_EQ(page_->edApPass->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page_->edStaPass->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page_->edApPass->text(), "stars-above");
-    page_->edApPass->findChild<QAction*>("edApPassReveal")->trigger();
+    static_cast<ui::PasswordEdit*>(page_->edApPass)->RevealAction()->trigger();
     EXPECT_EQ(page_->edApPass->echoMode(), QLineEdit::Normal);
 
-    page_->btBack->click();
+    ui.Click("btBack");
     EXPECT_FALSE(page_->HasRecord());
     EXPECT_TRUE(page_->edApPass->text().isEmpty());
     EXPECT_TRUE(page_->edStaPass->text().isEmpty());
