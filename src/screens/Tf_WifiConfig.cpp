@@ -117,6 +117,7 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     cbApSec->setMinimumWidth(240);
     for (const char* item : {"Open", "WPA PSK", "WPA2 PSK", "WPA/WPA2 PSK"})
         cbApSec->addItem(QString::fromLatin1(item));
+    LanguageChanged();
     tbApSec = screens::MakeRow(layAp, "tbApSec", "lbApSec", "Security", cbApSec);
     ap->addWidget(tbApSec);
     edApPass = MakeEdit(layAp, "edApPass", 63, true);
@@ -202,6 +203,12 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
 }
 
 Tf_WifiConfig::~Tf_WifiConfig() = default;
+
+void Tf_WifiConfig::LanguageChanged()
+{
+    // The security names are technical terms; only the open network has a word of its own.
+    cbApSec->setItemText(0, ui::Tr("Open"));
+}
 
 void Tf_WifiConfig::SetRecord(std::unique_ptr<WifiConfigRecord> record)
 {

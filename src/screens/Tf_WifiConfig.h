@@ -94,6 +94,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LanguageChanged() override;
 
 private:
     // Shows the rectangle while the entry is refused; a refusal also shows its toast.

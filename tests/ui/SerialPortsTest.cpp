@@ -1,48 +1,10 @@
 #include "ui/SerialPorts.h"
 
-#include "support/pages/PageHarness.h"
+#include "ui/FakeTtyClass.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// A tty class folder laid out as the kernel does: each entry a folder, a served device with
-// a "device" folder holding a "driver" link to the driver's folder.
-class FakeTtyClass {
-public:
-    FakeTtyClass() : root_(folder_.Path() / "sys")
-    {
-        fs::create_directories(root_ / "class" / "tty");
-        fs::create_directories(root_ / "drivers" / "serial");
-    }
-
-    fs::path ClassFolder() const { return root_ / "class" / "tty"; }
-
-    void Served(const std::string& name)
-    {
-        fs::create_directories(ClassFolder() / name / "device");
-        fs::create_directory_symlink(root_ / "drivers" / "serial", ClassFolder() / name / "device" / "driver");
-    }
-
-    void WithoutDevice(const std::string& name) { fs::create_directories(ClassFolder() / name); }
-
-    void WithoutDriver(const std::string& name) { fs::create_directories(ClassFolder() / name / "device"); }
-
-    void BrokenDriverLink(const std::string& name)
-    {
-        fs::create_directories(ClassFolder() / name / "device");
-        fs::create_directory_symlink(root_ / "nowhere", ClassFolder() / name / "device" / "driver");
-    }
-
-private:
-    pages::TempProgramFolder folder_;
-    fs::path root_;
-};
 
 TEST(SerialPorts, ListsTheServedDevicesInNaturalOrder)
 {
