@@ -64,6 +64,7 @@ app::Tfr_Clicker* TapRow(QWidget* parent, const char* name, std::string_view tex
     auto* row = new app::Tfr_Clicker(parent);
     row->setObjectName(name);
     ui::SetText(row->lbTb, text);
+    row->lbDetail->clear();
     return row;
 }
 
@@ -182,8 +183,7 @@ Tf_Settings::Tf_Settings(QWidget* parent) : ui::Form(parent)
         wifiTimeouts_->Add(minutes);
     for (int minutes : {0, 15, 30})
         powerTimeouts_->Add(minutes);
-    LbAppVersion->setText(QString::fromStdString(
-        Format("%s %s", {Translate("App Ver."), GetAppCore().VersionText()})));
+    ShowVersions();
 
     ui::Connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
     ui::Connect(swUseCom, &ui::Switch::toggled, this, [this] { swUseComSwitch(); });
@@ -233,8 +233,7 @@ void Tf_Settings::FillNightModes()
 void Tf_Settings::LanguageChanged()
 {
     FillNightModes();
-    LbAppVersion->setText(QString::fromStdString(
-        Format("%s %s", {Translate("App Ver."), GetAppCore().VersionText()})));
+    ShowVersions();
 }
 
 void Tf_Settings::FormShow()
@@ -382,11 +381,22 @@ void Tf_Settings::ReadDeviceSettings()
         const QSignalBlocker mute(SwPowerOnAutoPreviousTask);
         SwPowerOnAutoPreviousTask->setChecked(autoRun);
     }
-    const int32_t version = quor->version[0].Value();
+    trackerVersion_ = quor->version[0].Value();
+    ShowVersions();
+}
+
+void Tf_Settings::ShowVersions()
+{
+    LbAppVersion->setText(QString::fromStdString(
+        Format("%s %s", {Translate("App Ver."), GetAppCore().VersionText()})));
+    if (!trackerVersion_)
+        return;
+    const int32_t version = *trackerVersion_;
     char model[3];
     std::snprintf(model, sizeof model, "%02X", static_cast<unsigned>(version & 0xFF));
-    LbMcVersion->setText(QString::fromStdString(Format(
-        "%s %s %s %d.%d", {Translate("Model"), model, Translate("Device Ver."), (version >> 16) & 0xFF, (version >> 8) & 0xFF})));
+    LbMcVersion->setText(QString::fromStdString(Format("%s %s %s %d.%d", {Translate("Model"), model,
+                                                                         Translate("Device Ver."),
+                                                                         (version >> 16) & 0xFF, (version >> 8) & 0xFF})));
 }
 
 void Tf_Settings::OnConnectionChanged()

@@ -8,6 +8,7 @@
 #include "ui/Form.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -119,12 +120,15 @@ private:
     // Runs the continuation now when connected, else after the connect popup.
     void WithConnection(void (*continuation)(void* user, int result));
     void FillNightModes();
+    // The version lines in the current language: the program's, and the tracker's once read.
+    void ShowVersions();
 
     app::KeyboardScroller keyboardScroller_;
     std::unique_ptr<app::ComboBinder<int>> ledTimeouts_;
     std::unique_ptr<app::ComboBinder<int>> wifiTimeouts_;
     std::unique_ptr<app::ComboBinder<int>> powerTimeouts_;
     app::MessageBus::SubscriptionId connectionSubscription_;
+    std::optional<int32_t> trackerVersion_;
 };
 
 // The one settings page, created on first use and kept.

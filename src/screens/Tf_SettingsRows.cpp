@@ -48,6 +48,10 @@ QToolButton* AddToolBarButton(QFrame* toolBar, const char* name, std::string_vie
     button->setObjectName(name);
     button->setMinimumSize(72, 40);
     ui::SetText(button, text);
+    // A hidden button keeps its room, so that the title stays centred.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     layout->addWidget(button);
     return button;
 }
@@ -84,6 +88,9 @@ QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName,
     rect->hide();
     grid->addWidget(rect, 0, 0);
     auto* inner = new QWidget(cell);
+    // Whatever fill a style gives widgets, the rectangle must show around the entry.
+    inner->setObjectName("refusableEntry");
+    inner->setStyleSheet("#refusableEntry { background: transparent; }");
     auto* innerLayout = new QHBoxLayout(inner);
     innerLayout->setContentsMargins(3, 3, 3, 3);
     entry->setParent(inner);
