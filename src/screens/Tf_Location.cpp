@@ -120,22 +120,16 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
 {
     setObjectName("f_Location");
     SetCaption("Longitude");
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(1);
+    QVBoxLayout* page = screens::MakeColumn(this);
     tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Back", lbTitle, "lbTitle", "Location");
     page->addWidget(tbTool);
 
-    SwcLocationGps = new ui::Switch(this);
-    SwcLocationGps->setObjectName("SwcLocationGps");
+    SwcLocationGps = screens::MakeSwitch(this, "SwcLocationGps");
     tbUseGps = screens::MakeRow(this, "tbUseGps", "Label9", "Use Location Sensor", SwcLocationGps);
     page->addWidget(tbUseGps);
 
-    layGps = new QWidget(this);
-    layGps->setObjectName("layGps");
-    auto* gps = new QVBoxLayout(layGps);
-    gps->setContentsMargins(0, 0, 0, 0);
-    gps->setSpacing(1);
+    QVBoxLayout* gps = nullptr;
+    layGps = screens::MakeGroup(this, "layGps", gps);
     tbGpsStatus = new QFrame(layGps);
     tbGpsStatus->setObjectName("tbGpsStatus");
     tbGpsStatus->setMinimumHeight(screens::kRowHeight);
@@ -150,22 +144,16 @@ Tf_Location::Tf_Location(QWidget* parent) : ui::Form(parent)
     SpinnerGpsWaiting->setObjectName("SpinnerGpsWaiting");
     status->addWidget(SpinnerGpsWaiting);
     gps->addWidget(tbGpsStatus);
-    layReading = new QWidget(layGps);
-    layReading->setObjectName("layReading");
-    auto* reading = new QVBoxLayout(layReading);
-    reading->setContentsMargins(0, 0, 0, 0);
-    reading->setSpacing(1);
+    QVBoxLayout* reading = nullptr;
+    layReading = screens::MakeGroup(layGps, "layReading", reading);
     reading->addWidget(ValueRow(layReading, "tbGpsLat", "Label3", "Latitude", "lbGpsLat", lbGpsLat));
     reading->addWidget(tbGpsLong = ValueRow(layReading, "tbGpsLong", "Label1", "Longitude", "lbGpsLong", lbGpsLong));
     reading->addWidget(tbGpsAlt = ValueRow(layReading, "tbGpsAlt", "Label7", "Altitude (m)", "lbGpsAlt", lbGpsAlt));
     gps->addWidget(layReading);
     page->addWidget(layGps);
 
-    layManual = new QWidget(this);
-    layManual->setObjectName("layManual");
-    auto* manual = new QVBoxLayout(layManual);
-    manual->setContentsMargins(0, 0, 0, 0);
-    manual->setSpacing(1);
+    QVBoxLayout* manual = nullptr;
+    layManual = screens::MakeGroup(this, "layManual", manual);
     static const char* const kLatNames[] = {"EdLatD", "Label4", "EdLatM", "Label5", "EdLatS", "Label6"};
     static const char* const kLatButtons[] = {"BtnLatN", "BtnLatS", "LatNS"};
     manual->addWidget(screens::MakeRow(layManual, "tbManualLat", "lbLat", "Latitude",

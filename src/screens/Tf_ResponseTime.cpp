@@ -52,8 +52,7 @@ Tf_ResponseTime::Tf_ResponseTime(QWidget* parent) : ui::Form(parent), random_(st
 {
     setObjectName("f_ResponseTime");
     SetCaption("Response Time");
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = screens::MakeColumn(this);
     page->setSpacing(0);
 
     TbTool = screens::MakeToolBar(this, "TbTool", BtnBack, "BtnBack", "Back", LbTitle, "LbTitle", "Response Time");

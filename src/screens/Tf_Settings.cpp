@@ -51,13 +51,6 @@ QComboBox* Combo(QWidget* parent, const char* name)
     return combo;
 }
 
-ui::Switch* Switch(QWidget* parent, const char* name)
-{
-    auto* button = new ui::Switch(parent);
-    button->setObjectName(name);
-    return button;
-}
-
 // A row the user taps to go on to another page.
 app::Tfr_Clicker* TapRow(QWidget* parent, const char* name, std::string_view text)
 {
@@ -97,27 +90,20 @@ Tf_Settings::Tf_Settings(QWidget* parent) : ui::Form(parent)
 {
     setObjectName("f_Settings");
     SetCaption("Settings");
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = screens::MakeColumn(this);
     page->setSpacing(0);
     tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Back", lbTitle, "lbTitle", "Settings");
     page->addWidget(tbTool);
 
-    vsb = new QScrollArea(this);
-    vsb->setObjectName("vsb");
-    vsb->setWidgetResizable(true);
-    vsb->setFrameShape(QFrame::NoFrame);
-    vsb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(vsb);
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(1);
+    QVBoxLayout* rows = nullptr;
+    vsb = screens::MakeScrollBox(this, "vsb", rows);
+    QWidget* content = vsb->widget();
 
-    swUseCom = Switch(content, "swUseCom");
+    swUseCom = screens::MakeSwitch(content, "swUseCom");
     rows->addWidget(tbUseCom = screens::MakeRow(content, "tbUseCom", "lbUseCom", "Use Serial Port", swUseCom));
     CbSerialPort = Combo(content, "CbSerialPort");
     rows->addWidget(tbComPort = screens::MakeRow(content, "tbComPort", "lbComPort", "Serial Port", CbSerialPort));
-    swStaIp = Switch(content, "swStaIp");
+    swStaIp = screens::MakeSwitch(content, "swStaIp");
     rows->addWidget(tbUseStaIp = screens::MakeRow(content, "tbUseStaIp", "lbUseStaIp", "Use STA Mode IP", swStaIp));
     edStaIp = new QLineEdit(content);
     edStaIp->setObjectName("edStaIp");
@@ -145,7 +131,7 @@ Tf_Settings::Tf_Settings(QWidget* parent) : ui::Form(parent)
     cbPowerTimeout = Combo(content, "cbPowerTimeout");
     rows->addWidget(TbPowerTimeout = screens::MakeRow(content, "TbPowerTimeout", "lbPowerTimeout", "Auto Shut Down",
                                                       cbPowerTimeout));
-    SwPowerOnAutoPreviousTask = Switch(content, "SwPowerOnAutoPreviousTask");
+    SwPowerOnAutoPreviousTask = screens::MakeSwitch(content, "SwPowerOnAutoPreviousTask");
     rows->addWidget(screens::MakeRow(content, "TbPowerOnAutoPreviousTask", "lbAutoRun", "Auto-Run Task",
                                      SwPowerOnAutoPreviousTask));
     rows->addWidget(tbChange = TapRow(content, "tbChange", "WiFi Network"));
@@ -155,7 +141,6 @@ Tf_Settings::Tf_Settings(QWidget* parent) : ui::Form(parent)
     rows->addWidget(LbMcVersion = VersionLine(content, "LbMcVersion"));
     rows->addWidget(LbAppVersion = VersionLine(content, "LbAppVersion"));
     rows->addStretch(1);
-    vsb->setWidget(content);
     page->addWidget(vsb, 1);
 
     app::KeyboardScroller::Attach(keyboardScroller_, this, vsb, nullptr);

@@ -1,15 +1,54 @@
 #include "screens/Tf_SettingsRows.h"
 
 #include "app/UIUtil.h"
+#include "ui/Switch.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace screens {
+
+QVBoxLayout* MakeColumn(QWidget* owner)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    return column;
+}
+
+QWidget* MakeGroup(QWidget* parent, const char* name, QVBoxLayout*& column)
+{
+    auto* group = new QWidget(parent);
+    group->setObjectName(name);
+    column = MakeColumn(group);
+    return group;
+}
+
+QScrollArea* MakeScrollBox(QWidget* page, const char* name, QVBoxLayout*& rows)
+{
+    auto* box = new QScrollArea(page);
+    box->setObjectName(name);
+    box->setWidgetResizable(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(box);
+    rows = MakeColumn(content);
+    box->setWidget(content);
+    return box;
+}
+
+ui::Switch* MakeSwitch(QWidget* parent, const char* name)
+{
+    auto* button = new ui::Switch(parent);
+    button->setObjectName(name);
+    return button;
+}
 
 QFrame* MakeToolBar(QWidget* page, const char* name, QToolButton*& back, const char* backName,
                     std::string_view backText, QLabel*& title, const char* titleName, std::string_view titleText)

@@ -58,13 +58,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxChars, bool secret
     return edit;
 }
 
-ui::Switch* MakeSwitch(QWidget* parent, const char* name)
-{
-    auto* button = new ui::Switch(parent);
-    button->setObjectName(name);
-    return button;
-}
-
 // Copies the text into its field with a NUL, cut at a character's start when it cannot fit;
 // the converted bytes are wiped afterwards, as they may be a password.
 template <size_t N>
@@ -85,30 +78,20 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
 {
     setObjectName("f_WifiConfig");
     SetCaption("WiFi Settings");
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = screens::MakeColumn(this);
     page->setSpacing(0);
     tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Cancel", lbTitle, "lbTitle", "WiFi Network");
     btnApply = screens::AddToolBarButton(tbTool, "btnApply", "Apply");
     page->addWidget(tbTool);
 
-    vsb = new QScrollArea(this);
-    vsb->setObjectName("vsb");
-    vsb->setWidgetResizable(true);
-    vsb->setFrameShape(QFrame::NoFrame);
-    vsb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(vsb);
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(1);
+    QVBoxLayout* rows = nullptr;
+    vsb = screens::MakeScrollBox(this, "vsb", rows);
+    QWidget* content = vsb->widget();
 
-    swAp = MakeSwitch(content, "swAp");
+    swAp = screens::MakeSwitch(content, "swAp");
     rows->addWidget(screens::MakeRow(content, "tbAP", "lbAp", "Access Point Mode", swAp));
-    layAp = new QWidget(content);
-    layAp->setObjectName("layAp");
-    auto* ap = new QVBoxLayout(layAp);
-    ap->setContentsMargins(0, 0, 0, 0);
-    ap->setSpacing(1);
+    QVBoxLayout* ap = nullptr;
+    layAp = screens::MakeGroup(content, "layAp", ap);
     edApSSID = MakeEdit(layAp, "edApSSID", 32, false);
     ap->addWidget(screens::MakeRow(layAp, "ToolBar1", "lbApSsid", "SSID",
                                    screens::MakeRefusableCell(layAp, recApSSID, "recApSSID", edApSSID)));
@@ -126,13 +109,10 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     ap->addWidget(tbApPass);
     rows->addWidget(layAp);
 
-    swSta = MakeSwitch(content, "swSta");
+    swSta = screens::MakeSwitch(content, "swSta");
     rows->addWidget(screens::MakeRow(content, "tbSTA", "lbSta", "Station Mode", swSta));
-    laySta = new QWidget(content);
-    laySta->setObjectName("laySta");
-    auto* sta = new QVBoxLayout(laySta);
-    sta->setContentsMargins(0, 0, 0, 0);
-    sta->setSpacing(1);
+    QVBoxLayout* sta = nullptr;
+    laySta = screens::MakeGroup(content, "laySta", sta);
     edStaSSID = MakeEdit(laySta, "edStaSSID", 32, false);
     sta->addWidget(screens::MakeRow(laySta, "ToolBar3", "lbStaSsid", "SSID",
                                     screens::MakeRefusableCell(laySta, recStaSSID, "recStaSSID", edStaSSID)));
@@ -145,7 +125,7 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     note->setContentsMargins(10, 4, 10, 4);
     ui::SetText(note, "Both SSID and Password are case-sensitive");
     sta->addWidget(note);
-    swStaDhcp = MakeSwitch(laySta, "swStaDhcp");
+    swStaDhcp = screens::MakeSwitch(laySta, "swStaDhcp");
     tbStaDhcp = screens::MakeRow(laySta, "tbStaDhcp", "lbStaDhcp", "Use DHCP", swStaDhcp);
     sta->addWidget(tbStaDhcp);
     edStaFixedIp = MakeEdit(laySta, "edStaFixedIp", 15, false);
@@ -155,7 +135,6 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     sta->addWidget(tbStaFixedIp);
     rows->addWidget(laySta);
     rows->addStretch(1);
-    vsb->setWidget(content);
     page->addWidget(vsb, 1);
 
     panelBusy = new QFrame(this);
@@ -407,7 +386,7 @@ void Tf_WifiConfig::ForgetSecrets()
 {
     for (QLineEdit* edit : {edApPass, edStaPass}) {
         static_cast<ui::PasswordEdit*>(edit)->SetRevealed(false);
-        edit->clear();
+        edit->setText(QString()); // unlike clear(), leaves no undo step holding the text
     }
 }
 
