@@ -3,6 +3,7 @@
 #include "screens/Tf_Location.h"
 #include "screens/Tf_ResponseTime.h"
 #include "screens/Tf_SettingsRows.h"
+#include "screens/Tfr_StatusFooter.h"
 #include "screens/Tf_WifiConfig.h"
 
 #include "app/AppCore.h"
@@ -142,6 +143,10 @@ Tf_Settings::Tf_Settings(QWidget* parent) : ui::Form(parent)
     rows->addWidget(LbAppVersion = VersionLine(content, "LbAppVersion"));
     rows->addStretch(1);
     page->addWidget(vsb, 1);
+    fr_StatusFooter = new Tfr_StatusFooter(this);
+    fr_StatusFooter->setObjectName("fr_StatusFooter");
+    page->addSpacing(1);
+    page->addWidget(fr_StatusFooter);
 
     app::KeyboardScroller::Attach(keyboardScroller_, this, vsb, nullptr);
     ledTimeouts_ = std::make_unique<app::ComboBinder<int>>(cbLedTimeout, &Tf_Settings::TimeoutText);
@@ -223,6 +228,7 @@ void Tf_Settings::LanguageChanged()
 
 void Tf_Settings::FormShow()
 {
+    fr_StatusFooter->OnConnectionOrStatusChanged();
     {
         const QSignalBlocker mute(swUseCom);
         swUseCom->setChecked(ConnectorUtil::Instance().GetCommType() == kCommSerial);

@@ -12,6 +12,7 @@
 #include <string>
 
 class QComboBox;
+class Tfr_StatusFooter;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,7 @@ public:
     QLabel* lbTitle = nullptr;
     QToolButton* btBack = nullptr;
     QScrollArea* vsb = nullptr;
+    Tfr_StatusFooter* fr_StatusFooter = nullptr;
     ui::Switch* swUseCom = nullptr;
     QFrame* tbUseCom = nullptr;
     QFrame* tbComPort = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/Tf_WifiConfig.h"
 
 #include "screens/Tf_SettingsRows.h"
+#include "screens/Tfr_StatusFooter.h"
 
 #include "app/AppCore.h"
 #include "app/ShellHooks.h"
@@ -136,6 +137,10 @@ Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
     rows->addWidget(laySta);
     rows->addStretch(1);
     page->addWidget(vsb, 1);
+    fr_StatusFooter = new Tfr_StatusFooter(this);
+    fr_StatusFooter->setObjectName("fr_StatusFooter");
+    page->addSpacing(1);
+    page->addWidget(fr_StatusFooter);
 
     panelBusy = new QFrame(this);
     panelBusy->setObjectName("panelBusy");
@@ -216,6 +221,7 @@ int Tf_WifiConfig::SecurityIndex(int32_t code)
 
 void Tf_WifiConfig::FormShow()
 {
+    fr_StatusFooter->OnConnectionOrStatusChanged();
     FillFromRecord();
     cbApSecChange();
     swStaDhcpSwitch();

@@ -7,6 +7,7 @@
 
 struct WifiConfigRecord;
 class QComboBox;
+class Tfr_StatusFooter;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,7 @@ public:
     QLabel* lbTitle = nullptr;
     QToolButton* btnApply = nullptr;
     QScrollArea* vsb = nullptr;
+    Tfr_StatusFooter* fr_StatusFooter = nullptr;
     ui::Switch* swAp = nullptr;
     QWidget* layAp = nullptr;
     QLineEdit* edApSSID = nullptr;
