@@ -58,7 +58,7 @@ app::Tfr_Clicker* TapRow(QWidget* parent, const char* name, std::string_view tex
     auto* row = new app::Tfr_Clicker(parent);
     row->setObjectName(name);
     ui::SetText(row->lbTb, text);
-    row->lbDetail->clear();
+    ui::SetText(row->lbDetail, {}); // the rows show no detail
     return row;
 }
 
