@@ -172,6 +172,20 @@ TEST_F(SettingsTest, WithoutATrackerAChoiceConnectsFirstAndWritesTheRefreshedVal
     EXPECT_EQ(TrackerValue(addr::kWifiTimeout), 300u);
 }
 
+TEST_F(SettingsTest, AConnectionLostInItsFirstReadLeavesTheChoiceUnwritten)
+{
+    ui.Open(*page_);
+    ui.Pick("cbPowerTimeout", "30 min");
+    ASSERT_EQ(popups_.size(), 1u);
+    // The popup connects; the page's read of the tracker fails and drops the connection
+    // before the popup hands the choice on.
+    link_.Tracker().AddFault(fake::Fault::Refuse("n1", 1));
+    AnswerPopup(app::kConnectDone);
+    EXPECT_EQ(ui.Toast(), "Cannot get device settings");
+    EXPECT_EQ(GetAppCore().Connection(), nullptr);
+    EXPECT_FALSE(Written(addr::kPowerTimeout));
+}
+
 TEST_F(SettingsTest, AFailedReadOrWriteDisconnectsWithAToast)
 {
     TrackerHolds(300, 300, 900, false);
