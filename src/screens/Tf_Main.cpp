@@ -2,10 +2,11 @@
 
 #include "app/AppCore.h"
 #include "app/AppInit.h"
+#include "app/FooterMsg.h"
 #include "app/FormsMan.h"
 #include "app/MessageBus.h"
 #include "app/TStyleChangedMessage.h"
-#include "app/FooterMsg.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Location.h"
 #include "screens/Tf_Settings.h"
@@ -32,13 +33,7 @@ constexpr double kButtonFontPt = 15;
 
 QToolButton* MakeMenuButton(QWidget* parent, const char* name, const char* text)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    QFont font = button->font();
-    font.setPointSizeF(kButtonFontPt);
-    button->setFont(font);
+    QToolButton* button = MakeWideButton(parent, name, kButtonHeight, kButtonFontPt);
     ui::SetText(button, text);
     return button;
 }

@@ -4,14 +4,14 @@
 
 #include <iostream>
 
-// The languages are those of the language table "lang.lng" beside the executable, which the
-// language manager reads.
+// The languages of the language table "lang.lng" beside the executable, which the language
+// manager reads; a code the table lacks is reported and skipped.
 bool SwitchLanguage(const std::string& code)
 {
     app::LangManager& languages = app::GetLangManager();
     const int index = languages.FindIndex(code);
     if (index == 0 && code != "en") {
-        std::cerr << "render-screens: no language \"" << code << "\" in the language table; skipped\n";
+        std::cerr << "render-screens: the language table has no \"" << code << "\"; skipped\n";
         return false;
     }
     languages.SelectByIndex(index);

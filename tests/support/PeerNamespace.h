@@ -2,7 +2,8 @@
 
 // A second network namespace joined to the test's own private one by a veth pair, for a
 // fake tracker that the LAN search finds over a real broadcast. Only inside a *NetTest
-// (scripts/in-netns): nothing touches the machine's own interfaces.
+// (scripts/in-netns): nothing touches the machine's own interfaces. Tests may hold several,
+// each with its own index.
 
 #include "support/FakeTracker.h"
 
@@ -47,6 +48,15 @@ public:
     std::string LocalAddress() const { return subnet_ + "1"; }
     std::string PeerAddress() const { return subnet_ + "2"; }
 
+    // Runs f on a thread inside the peer namespace: sockets it makes stay there.
+    void Inside(const std::function<void()>& f) const
+    {
+        std::thread([&] {
+            if (::setns(ns_, CLONE_NEWNET) == 0)
+                f();
+        }).join();
+    }
+
     // A fake tracker listening on the trackers' port inside the peer namespace.
     std::unique_ptr<fake::FakeTracker> StartTracker(const fake::FakeDeviceConfig& device) const
     {
@@ -55,10 +65,7 @@ public:
         options.udpPort = 11880;
         options.device = device;
         std::unique_ptr<fake::FakeTracker> tracker;
-        std::thread([&] {
-            if (::setns(ns_, CLONE_NEWNET) == 0)
-                tracker = std::make_unique<fake::FakeTracker>(options);
-        }).join();
+        Inside([&] { tracker = std::make_unique<fake::FakeTracker>(options); });
         return tracker;
     }
 
