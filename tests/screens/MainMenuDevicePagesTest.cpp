@@ -12,13 +12,25 @@
 #include "screens/Tfr_StatusFooter.h"
 #include "ui/Timer.h"
 
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
 
-class MainMenuDevicePagesTest : public ScreenFixture {};
+// The menu is the program's first main form, as at start-up: each test runs in a process of
+// its own.
+class MainMenuDevicePagesTest : public TrackerFixture {
+protected:
+    void SetUp() override
+    {
+        TrackerFixture::SetUp();
+        app::GetFormsMan();
+    }
+
+    pages::TempProgramFolder folder;
+};
 
 TEST_F(MainMenuDevicePagesTest, SettingsOpensOverTheMenuAndClearsTheFooterMessage)
 {
@@ -28,7 +40,8 @@ TEST_F(MainMenuDevicePagesTest, SettingsOpensOverTheMenuAndClearsTheFooterMessag
     ASSERT_TRUE(pages::WaitUntil([] { return Idle(); }));
     PostFooterMsg("Astrophotography finished");
 
-    Click(menu->btSettings);
+    ASSERT_TRUE(menu->btSettings->isVisible());
+    QTest::mouseClick(menu->btSettings, Qt::LeftButton);
     EXPECT_EQ(app::GetFormsMan().TopForm(), GetSettingsForm());
     EXPECT_EQ(GetFooterMsg(), "");
     EXPECT_FALSE(GetSettingsForm()->fr_StatusFooter->layMessage->isVisible());
