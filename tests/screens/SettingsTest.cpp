@@ -4,6 +4,7 @@
 #include "ui/FakeTtyClass.h"
 
 #include "app/LangManager.h"
+#include "app/Tf_Browser.h"
 #include "driver/QuorMemoryMap.h"
 #include "foundation/KVStore.h"
 #include "link/ConnectorUtil.h"
@@ -13,6 +14,7 @@
 #include "ui/Texts.h"
 
 #include <QComboBox>
+#include <QTextBrowser>
 #include <QLineEdit>
 
 #include <cstring>
@@ -292,6 +294,14 @@ TEST_F(SettingsTest, WithoutPortsNothingIsStoredAndTheHiddenRowsNeverShow)
     ConnectorUtil::Instance().SetIp("");
     ui.Click("btBack");
     EXPECT_EQ(ConnectorUtil::Instance().GetIp(), "10.1.2.3"); // written back from the hidden edit
+}
+
+TEST_F(SettingsTest, HelpOpensTheConnectionHelpPage)
+{
+    ui.Open(*page_);
+    ui.Click("tbHelp");
+    EXPECT_TRUE(IsTop(app::GetBrowserForm()));
+    EXPECT_TRUE(app::GetBrowserForm()->WebBrowser->source().toString().endsWith("help/en.connect-help.html"));
 }
 
 TEST_F(SettingsTest, LanguageAndNightModeAreStored)
