@@ -2,12 +2,16 @@
 
 #include "app/AppCore.h"
 #include "app/AppInit.h"
+#include "app/FooterMsg.h"
 #include "app/FormsMan.h"
 #include "app/MessageBus.h"
 #include "app/TStyleChangedMessage.h"
 #include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
+#include "screens/Tf_Location.h"
+#include "screens/Tf_Settings.h"
 #include "screens/Tfr_StatusFooter.h"
+#include "ui/EventBoundary.h"
 #include "ui/MainWindow.h"
 #include "ui/StyleSheets.h"
 #include "ui/Texts.h"
@@ -85,12 +89,18 @@ Tf_Main::Tf_Main(QWidget* parent) : ui::Form(parent)
     for (QToolButton* button :
          {btParamsAP, btParamsATL, btParamsReg, btParamsLong, btManual, btPolarScope, btSettings})
         button->hide();
+    btSettings->show();
+    ui::Connect(btSettings, &QToolButton::clicked, this, [this] { btSettingsClick(); });
 
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& action) { FormClose(action); };
     OnKeyUp = [this](ui::KeyUpEvent& event) { FormKeyUp(event); };
 
     app::FormsInit();
+    // The location page's part of the start-up: its altitude rows stay hidden for the whole run,
+    // and it reads the sensor once in the background when the sensor is in use.
+    Tf_Location::ShowAltitudeRows(false);
+    GetLocationForm()->StartBackgroundRead();
     app::MessageBus& bus = app::MessageBus::Default();
     statusSubscription_ = bus.Subscribe<QuorStatusChangedMessage>([this](const auto&) { OnStatusChanged(); });
     styleSubscription_ = bus.Subscribe<app::TStyleChangedMessage>([this](const auto&) { ApplyLook(); });
@@ -160,6 +170,12 @@ QToolButton* Tf_Main::ModeButton(int mode) const
     default:
         return nullptr;
     }
+}
+
+void Tf_Main::btSettingsClick()
+{
+    PostFooterMsg("");
+    app::GetFormsMan().OpenForm(GetSettingsForm());
 }
 
 void Tf_Main::FormClose(ui::CloseAction&)

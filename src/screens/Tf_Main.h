@@ -23,6 +23,7 @@ public:
     void FormShow();
     void FormClose(ui::CloseAction& action);
     void FormKeyUp(ui::KeyUpEvent& event);
+    void btSettingsClick();
     // Marks the running program's button and refreshes the footer.
     void OnStatusChanged();
     // The button of a shooting mode; null for a code without one.

@@ -4,18 +4,27 @@
 #include "ScreenStage.h"
 #include "app/AppCore.h"
 #include "app/FooterMsg.h"
+#include "app/LocManager.h"
 #include "app/MessageDlgX.h"
 #include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "driver/WifiConfigRecord.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
 #include "screens/Tf_ConnectPopup.h"
+#include "screens/Tf_Location.h"
 #include "screens/Tf_Main.h"
+#include "screens/Tf_ResponseTime.h"
+#include "screens/Tf_Settings.h"
+#include "screens/Tf_WifiConfig.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -118,6 +127,42 @@ const std::vector<ScreenRow>& ScreenTable()
              return nullptr;
          },
          400, [] { GetConnectPopup()->btnCancelClick(); }},
+        {"settings", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(*GetSettingsForm());
+             return nullptr;
+         }},
+        {"wifi-config", [](ScreenStage& stage) -> QWidget* {
+             auto record = std::make_unique<WifiConfigRecord>();
+             record->mode = 1;
+             record->apSecurity = 3;
+             std::strcpy(record->apName, "Kelvane-1234");
+             std::strcpy(record->apPassword, "stars-above");
+             std::strcpy(record->staName, "HomeNet");
+             std::strcpy(record->staPassword, "home-secret");
+             std::strcpy(record->staFixedIp, "192.168.4.20");
+             GetWifiConfigForm()->SetRecord(std::move(record));
+             stage.Open(*GetWifiConfigForm());
+             return nullptr;
+         }},
+        {"location", [](ScreenStage& stage) -> QWidget* {
+             Tf_Location::ShowAltitudeRows(false);
+             app::GetLocManager().SetUseSensor(false);
+             app::GetLocManager().SetLatitude(0.8);
+             app::GetLocManager().SetLongitude(-0.2);
+             stage.Open(*GetLocationForm());
+             return nullptr;
+         }},
+        {"location-sensor", [](ScreenStage& stage) -> QWidget* {
+             Tf_Location::ShowAltitudeRows(false);
+             app::GetLocManager().SetUseSensor(true);
+             stage.Open(*GetLocationForm());
+             return nullptr;
+         }},
+        {"response-time", [](ScreenStage& stage) -> QWidget* {
+             GetResponseTimeForm()->Connection = nullptr;
+             stage.Open(*GetResponseTimeForm());
+             return nullptr;
+         }},
     };
     return rows;
 }
