@@ -1,0 +1,403 @@
+#include "screens/Tf_WifiConfig.h"
+
+#include "screens/Tf_SettingsRows.h"
+
+#include "app/AppCore.h"
+#include "app/ShellHooks.h"
+#include "app/Toaster.h"
+#include "astro/AstroFormat.h"
+#include "driver/WifiConfigRecord.h"
+#include "ui/EventBoundary.h"
+#include "ui/Texts.h"
+#include "ui/Timer.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kApplyWaitMs = 3000;
+
+// Refuses typing that would make the text longer than its record field holds in bytes, so
+// that a text of wide characters never overruns the field.
+class ByteLimit : public QValidator {
+public:
+    ByteLimit(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.toUtf8().size() <= maxBytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    int maxBytes_;
+};
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxChars, bool secret)
+{
+    QLineEdit* edit = secret ? screens::MakePasswordEdit(parent, name) : new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxChars);
+    edit->setValidator(new ByteLimit(maxChars, edit));
+    edit->setClearButtonEnabled(true);
+    edit->setMinimumWidth(240);
+    // Return ends the editing, which also validates the entry.
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit] { edit->clearFocus(); });
+    return edit;
+}
+
+// Copies the text into its field with a NUL, cut at a character's start when it cannot fit;
+// the converted bytes are wiped afterwards, as they may be a password.
+template <size_t N>
+void CopyText(const QString& text, char (&field)[N])
+{
+    QByteArray bytes = text.toUtf8();
+    size_t n = std::min(static_cast<size_t>(bytes.size()), N - 1);
+    while (n > 0 && n < static_cast<size_t>(bytes.size()) && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(field, bytes.constData(), n);
+    field[n] = '\0';
+    bytes.fill('\0');
+}
+
+} // namespace
+
+Tf_WifiConfig::Tf_WifiConfig(QWidget* parent) : ui::Form(parent)
+{
+    setObjectName("f_WifiConfig");
+    SetCaption("WiFi Settings");
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Cancel", lbTitle, "lbTitle", "WiFi Network");
+    btnApply = screens::AddToolBarButton(tbTool, "btnApply", "Apply");
+    page->addWidget(tbTool);
+
+    vsb = new QScrollArea(this);
+    vsb->setObjectName("vsb");
+    vsb->setWidgetResizable(true);
+    vsb->setFrameShape(QFrame::NoFrame);
+    vsb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(vsb);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+
+    swAp = screens::MakeSwitch(content, "swAp");
+    rows->addWidget(screens::MakeRow(content, "tbAP", "lbAp", "Access Point Mode", swAp));
+    layAp = new QWidget(content);
+    layAp->setObjectName("layAp");
+    auto* ap = new QVBoxLayout(layAp);
+    ap->setContentsMargins(0, 0, 0, 0);
+    ap->setSpacing(1);
+    edApSSID = MakeEdit(layAp, "edApSSID", 32, false);
+    ap->addWidget(screens::MakeRow(layAp, "ToolBar1", "lbApSsid", "SSID",
+                                   screens::MakeRefusableCell(layAp, recApSSID, "recApSSID", edApSSID)));
+    cbApSec = new QComboBox(layAp);
+    cbApSec->setObjectName("cbApSec");
+    cbApSec->setMinimumWidth(240);
+    for (const char* item : {"Open", "WPA PSK", "WPA2 PSK", "WPA/WPA2 PSK"})
+        cbApSec->addItem(QString::fromLatin1(item));
+    ap->addWidget(screens::MakeRow(layAp, "tbApSec", "lbApSec", "Security", cbApSec));
+    edApPass = MakeEdit(layAp, "edApPass", 63, true);
+    tbApPass = screens::MakeRow(layAp, "tbApPass", "lbApPass", "Password",
+                                screens::MakeRefusableCell(layAp, recApPass, "recApPass", edApPass));
+    ap->addWidget(tbApPass);
+    rows->addWidget(layAp);
+
+    swSta = screens::MakeSwitch(content, "swSta");
+    rows->addWidget(screens::MakeRow(content, "tbSTA", "lbSta", "Station Mode", swSta));
+    laySta = new QWidget(content);
+    laySta->setObjectName("laySta");
+    auto* sta = new QVBoxLayout(laySta);
+    sta->setContentsMargins(0, 0, 0, 0);
+    sta->setSpacing(1);
+    edStaSSID = MakeEdit(laySta, "edStaSSID", 32, false);
+    sta->addWidget(screens::MakeRow(laySta, "ToolBar3", "lbStaSsid", "SSID",
+                                    screens::MakeRefusableCell(laySta, recStaSSID, "recStaSSID", edStaSSID)));
+    edStaPass = MakeEdit(laySta, "edStaPass", 63, true);
+    sta->addWidget(screens::MakeRow(laySta, "tbStaPass", "lbStaPass", "Password",
+                                    screens::MakeRefusableCell(laySta, recStaPass, "recStaPass", edStaPass)));
+    auto* note = new QLabel(laySta);
+    note->setObjectName("Label11");
+    note->setWordWrap(true);
+    note->setContentsMargins(10, 4, 10, 4);
+    ui::SetText(note, "Both SSID and Password are case-sensitive");
+    sta->addWidget(note);
+    swStaDhcp = screens::MakeSwitch(laySta, "swStaDhcp");
+    sta->addWidget(screens::MakeRow(laySta, "tbStaDhcp", "lbStaDhcp", "Use DHCP", swStaDhcp));
+    edStaFixedIp = MakeEdit(laySta, "edStaFixedIp", 15, false);
+    edStaFixedIp->setInputMethodHints(Qt::ImhPreferNumbers);
+    tbStaFixedIp = screens::MakeRow(laySta, "tbStaFixedIp", "lbStaFixedIp", "Fixed IP",
+                                    screens::MakeRefusableCell(laySta, recStaFixedIp, "recStaFixedIp", edStaFixedIp));
+    sta->addWidget(tbStaFixedIp);
+    rows->addWidget(laySta);
+    rows->addStretch(1);
+    vsb->setWidget(content);
+    page->addWidget(vsb, 1);
+
+    panelBusy = new QFrame(this);
+    panelBusy->setObjectName("panelBusy");
+    panelBusy->setAttribute(Qt::WA_StyledBackground);
+    panelBusy->setAutoFillBackground(true);
+    auto* busy = new QVBoxLayout(panelBusy);
+    busy->addStretch(1);
+    aniBusy = screens::MakeBusyIndicator(panelBusy, "aniBusy");
+    busy->addWidget(aniBusy, 0, Qt::AlignHCenter);
+    auto* busyText = new QLabel(panelBusy);
+    busyText->setObjectName("lbBusy");
+    busyText->setAlignment(Qt::AlignCenter);
+    busyText->setWordWrap(true);
+    ui::SetText(busyText, "Applying WiFi Settings...");
+    busy->addWidget(busyText);
+    busy->addStretch(1);
+    panelBusy->hide();
+
+    TmAfterApplyWait = new ui::Timer(this);
+    TmAfterApplyWait->SetInterval(kApplyWaitMs);
+    TmAfterApplyWait->OnTimer = [this] { TmAfterApplyWaitTimer(); };
+
+    // Both switches start on, as the page's layout has them, until a record sets them.
+    swAp->setChecked(true);
+    swSta->setChecked(true);
+
+    ui::Connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
+    ui::Connect(btnApply, &QToolButton::clicked, this, [this] { btnApplyClick(); });
+    ui::Connect(swAp, &QAbstractButton::toggled, this, [this] { SyncModeSwitches(swAp); });
+    ui::Connect(swSta, &QAbstractButton::toggled, this, [this] { SyncModeSwitches(swSta); });
+    ui::Connect(cbApSec, &QComboBox::currentIndexChanged, this, [this] { cbApSecChange(); });
+    ui::Connect(swStaDhcp, &QAbstractButton::toggled, this, [this] { swStaDhcpSwitch(); });
+    ui::Connect(edApSSID, &QLineEdit::editingFinished, this, [this] { ValidateApSsid(); });
+    ui::Connect(edApPass, &QLineEdit::editingFinished, this, [this] { ValidateApPassword(); });
+    ui::Connect(edStaSSID, &QLineEdit::editingFinished, this, [this] { ValidateStaSsid(); });
+    ui::Connect(edStaPass, &QLineEdit::editingFinished, this, [this] { ValidateStaPassword(); });
+    ui::Connect(edStaFixedIp, &QLineEdit::editingFinished, this, [this] { ValidateStaFixedIp(); });
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+    OnKeyUp = [this](ui::KeyUpEvent& event) { FormKeyUp(event); };
+}
+
+Tf_WifiConfig::~Tf_WifiConfig() = default;
+
+void Tf_WifiConfig::SetRecord(std::unique_ptr<WifiConfigRecord> record)
+{
+    record_ = std::move(record);
+}
+
+int32_t Tf_WifiConfig::SecurityCode(int index)
+{
+    static constexpr int32_t kCodes[] = {0, 2, 3, 4};
+    return index >= 0 && index < 4 ? kCodes[index] : 4;
+}
+
+int Tf_WifiConfig::SecurityIndex(int32_t code)
+{
+    switch (static_cast<uint32_t>(code)) {
+    case 0:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+void Tf_WifiConfig::FormShow()
+{
+    FillFromRecord();
+    cbApSecChange();
+    swStaDhcpSwitch();
+    TmAfterApplyWait->SetEnabled(false);
+    SetBusy(false);
+}
+
+void Tf_WifiConfig::FormClose(ui::CloseAction&)
+{
+    TmAfterApplyWait->SetEnabled(false);
+    SetBusy(false);
+    record_.reset();
+    ForgetSecrets();
+}
+
+void Tf_WifiConfig::FormKeyUp(ui::KeyUpEvent& event)
+{
+    if (busy_ && event.key == ui::kKeyHardwareBack)
+        event.key = 0;
+}
+
+void Tf_WifiConfig::btBackClick()
+{
+    Close();
+}
+
+void Tf_WifiConfig::btnApplyClick()
+{
+    Apply();
+}
+
+void Tf_WifiConfig::cbApSecChange()
+{
+    tbApPass->setVisible(cbApSec->currentIndex() != 0);
+}
+
+void Tf_WifiConfig::swStaDhcpSwitch()
+{
+    tbStaFixedIp->setVisible(!swStaDhcp->isChecked());
+}
+
+void Tf_WifiConfig::TmAfterApplyWaitTimer()
+{
+    AfterApplyWait();
+}
+
+void Tf_WifiConfig::FillFromRecord()
+{
+    if (!record_)
+        return;
+    const WifiConfigRecord& r = *record_;
+    QAbstractButton* mode = r.mode == 1 ? swSta : swAp;
+    {
+        const QSignalBlocker mute(mode);
+        mode->setChecked(true);
+    }
+    SyncModeSwitches(mode);
+    cbApSec->setCurrentIndex(SecurityIndex(r.apSecurity));
+    edApSSID->setText(QString::fromUtf8(r.apName));
+    edApPass->setText(QString::fromUtf8(r.apPassword));
+    edStaSSID->setText(QString::fromUtf8(r.staName));
+    edStaPass->setText(QString::fromUtf8(r.staPassword));
+    swStaDhcp->setChecked(r.staFixedIp[0] == '\0');
+    edStaFixedIp->setText(QString::fromUtf8(r.staFixedIp));
+    for (QFrame* rect : {recApSSID, recApPass, recStaSSID, recStaPass, recStaFixedIp})
+        rect->hide();
+}
+
+void Tf_WifiConfig::SyncModeSwitches(QAbstractButton* sender)
+{
+    QAbstractButton* other = sender == swAp ? swSta : swAp;
+    {
+        const QSignalBlocker mute(other);
+        other->setChecked(!sender->isChecked());
+    }
+    layAp->setEnabled(swAp->isChecked());
+    laySta->setEnabled(swSta->isChecked());
+}
+
+bool Tf_WifiConfig::Judge(bool refused, QFrame* rect, const char* toast)
+{
+    rect->setVisible(refused);
+    if (refused)
+        app::ShowToast(toast);
+    return !refused;
+}
+
+bool Tf_WifiConfig::ValidateApSsid()
+{
+    return Judge(swAp->isChecked() && edApSSID->text().isEmpty(), recApSSID, "SSID must have at least 1 character");
+}
+
+bool Tf_WifiConfig::ValidateApPassword()
+{
+    return Judge(swAp->isChecked() && cbApSec->currentIndex() != 0 && edApPass->text().size() < 8, recApPass,
+                 "Password must have at least 8 characters");
+}
+
+bool Tf_WifiConfig::ValidateStaSsid()
+{
+    return Judge(swSta->isChecked() && edStaSSID->text().isEmpty(), recStaSSID, "SSID must have at least 1 character");
+}
+
+bool Tf_WifiConfig::ValidateStaPassword()
+{
+    const qsizetype length = edStaPass->text().size();
+    return Judge(swSta->isChecked() && length >= 1 && length <= 7, recStaPass,
+                 "Password must have at least 8 characters");
+}
+
+bool Tf_WifiConfig::ValidateStaFixedIp()
+{
+    return Judge(swSta->isChecked() && !swStaDhcp->isChecked() && !IsValidIPv4(edStaFixedIp->text().toStdString()),
+                 recStaFixedIp, "Invalid IPv4 IP");
+}
+
+void Tf_WifiConfig::Apply()
+{
+    CMC_Quor* quor = GetAppCore().Connection();
+    if (!quor) {
+        app::GetShellHooks().ShowConnectPopup(&Tf_WifiConfig::ApplyAfterConnect, this);
+        return;
+    }
+    if (!ValidateApSsid() || !ValidateApPassword() || !ValidateStaSsid() || !ValidateStaPassword() ||
+        !ValidateStaFixedIp())
+        return;
+
+    WifiConfigRecord record;
+    record.mode = swSta->isChecked() ? 1 : 2;
+    record.apSecurity = SecurityCode(cbApSec->currentIndex());
+    CopyText(edApSSID->text(), record.apName);
+    CopyText(edApPass->text(), record.apPassword);
+    CopyText(edStaSSID->text(), record.staName);
+    CopyText(edStaPass->text(), record.staPassword);
+    if (!swStaDhcp->isChecked())
+        CopyText(edStaFixedIp->text(), record.staFixedIp);
+    if (quor->WriteWifiConfig(record) != kMrOk) {
+        app::ShowToast("Failed to apply WiFi settings");
+        return;
+    }
+    SetBusy(true);
+    TmAfterApplyWait->SetEnabled(true);
+}
+
+void Tf_WifiConfig::ApplyAfterConnect(void* user, int result)
+{
+    if (result == app::kConnectDone)
+        static_cast<Tf_WifiConfig*>(user)->Apply();
+}
+
+void Tf_WifiConfig::AfterApplyWait()
+{
+    GetAppCore().Disconnect(true, false);
+    Close();
+    SetBusy(false);
+    TmAfterApplyWait->SetEnabled(false);
+}
+
+void Tf_WifiConfig::SetBusy(bool busy)
+{
+    busy_ = busy;
+    panelBusy->setGeometry(rect());
+    panelBusy->setVisible(busy);
+    panelBusy->raise();
+}
+
+void Tf_WifiConfig::ForgetSecrets()
+{
+    for (QLineEdit* edit : {edApPass, edStaPass}) {
+        screens::ConcealPassword(edit);
+        edit->clear();
+    }
+}
+
+void Tf_WifiConfig::resizeEvent(QResizeEvent* event)
+{
+    ui::Form::resizeEvent(event);
+    panelBusy->setGeometry(rect());
+}
+
+Tf_WifiConfig* GetWifiConfigForm()
+{
+    static Tf_WifiConfig* form = new Tf_WifiConfig();
+    return form;
+}
