@@ -6,6 +6,8 @@
 #include "app/TStyleChangedMessage.h"
 #include "astro/AstroFormat.h"
 #include "foundation/MainThread.h"
+#include "screens/Tf_SettingsRows.h"
+#include "ui/AniIndicator.h"
 #include "ui/EventBoundary.h"
 #include "ui/StyleSheets.h"
 #include "ui/Texts.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,23 +41,7 @@ Tf_Manual::Tf_Manual(QWidget* parent) : ui::Form(parent)
     setObjectName("Tf_Manual");
     SetCaption("Manual");
 
-    auto* Tb = new QFrame(this);
-    Tb->setObjectName("Tb");
-    Tb->setFixedHeight(48);
-    auto* tbLayout = new QHBoxLayout(Tb);
-    tbLayout->setContentsMargins(4, 0, 4, 0);
-    BtnBack_ = new QToolButton(Tb);
-    BtnBack_->setObjectName("BtnBack");
-    BtnBack_->setMinimumHeight(40);
-    ui::SetText(BtnBack_, "Back");
-    LbTitle_ = new QLabel(Tb);
-    LbTitle_->setObjectName("LbTitle");
-    LbTitle_->setAlignment(Qt::AlignCenter);
-    ui::SetText(LbTitle_, "Manual Control");
-    tbLayout->addWidget(BtnBack_);
-    tbLayout->addWidget(LbTitle_, 1);
-    // Balances the back button so that the title stays centred on the bar.
-    tbLayout->addSpacing(BtnBack_->sizeHint().width());
+    QFrame* Tb = screens::MakeToolBar(this, "Tb", BtnBack_, "BtnBack", "Back", LbTitle_, "LbTitle", "Manual Control");
 
     auto* LayAdjustment = new QWidget(this);
     LayAdjustment->setObjectName("LayAdjustment");
@@ -98,14 +83,11 @@ Tf_Manual::Tf_Manual(QWidget* parent) : ui::Form(parent)
     auto* between = new QVBoxLayout(LayBetweenBtns);
     between->setContentsMargins(5, 0, 5, 0);
     between->addStretch(1);
-    auto* busy = new QProgressBar(LayBetweenBtns);
-    busy->setRange(0, 0); // runs as a busy indicator while shown
-    busy->setTextVisible(false);
-    busy->setFixedHeight(16);
-    AniRetry_ = busy;
+    AniRetry_ = new ui::AniIndicator(LayBetweenBtns);
     AniRetry_->setObjectName("AniRetry");
+    AniRetry_->setFixedSize(120, 50);
     AniRetry_->setVisible(false);
-    between->addWidget(AniRetry_);
+    between->addWidget(AniRetry_, 0, Qt::AlignHCenter);
     between->addSpacing(30);
     BtnReset_ = new QPushButton(LayBetweenBtns);
     BtnReset_->setObjectName("BtnReset");
