@@ -185,13 +185,15 @@ void Tf_Manual::BtnResetClick()
 
 void Tf_Manual::ConnectionChanged()
 {
-    if (HeldConnection()) {
+    CMC_Quor* mount = HeldConnection();
+    if (!mount) {
+        StopBgPosRead();
+    } else if (mount != watchedMount_) {
+        // A new connection; a message about the one already watched (a change of the
+        // connection state) leaves the reader that runs alone.
         WatchRetries();
         StartBgPosRead(true);
-    } else {
-        StopBgPosRead();
     }
-    // TODO footer: OnConnectionOrStatusChanged
     RefreshControls();
 }
 

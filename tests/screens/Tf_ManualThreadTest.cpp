@@ -204,6 +204,22 @@ TEST_F(ManualPageTest, DisconnectDuringASlowReadWaitsForIt)
     EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 
+// A connection message that finds the same connection (a change of the connection state)
+// leaves the reader of a held button running.
+TEST_F(ManualPageTest, AConnectionStateMessageKeepsFollowingTheTurningAxis)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowConnected());
+    Press("BtnR");
+    ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); }));
+    pages::ProcessEventsFor(600);
+    GetAppCore().SetConnectionState(ConnectionState::Idle);
+    pages::ProcessEventsFor(600);
+    link_.Tracker().AdvanceTime(7500);
+    const QString amount = TrackerAmount();
+    ASSERT_TRUE(pages::WaitUntil([&] { return Amount() == amount; })) << Amount().toStdString();
+    Release("BtnR");
+}
+
 // A press right after a release turns the axis again, as often as the user taps.
 TEST_F(ManualPageTest, QuickDoubleTapTurnsTheAxis)
 {
