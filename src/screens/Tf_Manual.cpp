@@ -7,6 +7,7 @@
 #include "astro/AstroFormat.h"
 #include "foundation/MainThread.h"
 #include "screens/Tf_SettingsRows.h"
+#include "screens/Tfr_StatusFooter.h"
 #include "ui/AniIndicator.h"
 #include "ui/EventBoundary.h"
 #include "ui/StyleSheets.h"
@@ -107,6 +108,9 @@ Tf_Manual::Tf_Manual(QWidget* parent) : ui::Form(parent)
     page->setSpacing(0);
     page->addWidget(Tb);
     page->addWidget(LayAdjustment, 1);
+    fr_StatusFooter_ = new Tfr_StatusFooter(this);
+    fr_StatusFooter_->setObjectName("fr_StatusFooter");
+    page->addWidget(fr_StatusFooter_);
 
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& action) { FormClose(action); };
@@ -194,6 +198,7 @@ void Tf_Manual::ConnectionChanged()
         WatchRetries();
         StartBgPosRead(true);
     }
+    fr_StatusFooter_->OnConnectionOrStatusChanged();
     RefreshControls();
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QObject;
 class QPushButton;
 class QToolButton;
+class Tfr_StatusFooter;
 
 // Manual control: while the user holds BtnL or BtnR the tracker's axis 0 turns at 48 times
 // the sidereal rate in that direction; releasing stops it. LbTurnAmount shows how far the axis
@@ -68,6 +69,7 @@ private:
     QPushButton* BtnR_;
     QPushButton* BtnReset_;
     QWidget* AniRetry_;
+    Tfr_StatusFooter* fr_StatusFooter_;
 
     double zeroReference_ = 0.0;
     Nullable<double> lastPosition_;

@@ -7,6 +7,7 @@
 #include "screens/Tf_Location.h"
 #include "screens/Tf_SettingsRows.h"
 #include "screens/Tfr_PolarScope.h"
+#include "screens/Tfr_StatusFooter.h"
 #include "ui/EventBoundary.h"
 #include "ui/Texts.h"
 
@@ -64,6 +65,9 @@ Tf_PolarScope::Tf_PolarScope(QWidget* parent) : ui::Form(parent)
     page->addWidget(ToolBar1);
     page->addWidget(fr_PolarScope_, 1);
     page->addWidget(Layout2);
+    fr_StatusFooter_ = new Tfr_StatusFooter(this);
+    fr_StatusFooter_->setObjectName("fr_StatusFooter");
+    page->addWidget(fr_StatusFooter_);
 
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& action) { FormClose(action); };
@@ -77,6 +81,7 @@ Tf_PolarScope::~Tf_PolarScope() = default;
 
 void Tf_PolarScope::FormShow()
 {
+    fr_StatusFooter_->OnConnectionOrStatusChanged();
     fr_PolarScope_->Start();
     EnableLightRow();
 }

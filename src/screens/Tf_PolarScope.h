@@ -5,6 +5,7 @@
 class QToolButton;
 class QWidget;
 class Tfr_PolarScope;
+class Tfr_StatusFooter;
 
 // The polar-clock page: the clock frame, a button to the location page and the tracker's light
 // switch. The clock runs while the page is shown and stops while it is covered or closed.
@@ -32,6 +33,7 @@ private:
     void EnableLightRow();
 
     Tfr_PolarScope* fr_PolarScope_;
+    Tfr_StatusFooter* fr_StatusFooter_;
     QWidget* LayLightInner_;
     QToolButton* btLightOn_;
     QToolButton* btLightOff_;
