@@ -2,8 +2,10 @@
 
 #include "astro/AstroFormat.h"
 #include "engine/CoreFixture.h"
+#include "foundation/MainThread.h"
 #include "support/pages/PageHarness.h"
 #include "support/pages/TestDialogService.h"
+#include "ui/EventLoopDispatcher.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The manual page against the fake tracker: what its buttons and its position reader send,
 // and how it lets go of a connection that goes away.
@@ -20,11 +24,15 @@ namespace {
 
 constexpr double kCountsPerRadian = 2880000 / 6.283185307179586;
 
+// The page's workers hand their results to a main-thread queue that the test pumps while it
+// waits, so that the thread sanitizer sees every hand-over (Qt's own event queue is built
+// without it).
 class ManualPageTest : public CoreFixture {
 protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
+        mainThread_.emplace();
         page_ = std::make_unique<Tf_Manual>();
     }
 
@@ -32,6 +40,27 @@ protected:
     {
         page_.reset();
         CoreFixture::TearDown();
+        mainThread_.reset();
+        // The program's own dispatcher, for the tests that follow in this process.
+        static ui::EventLoopDispatcher eventLoop;
+        InstallMainThreadDispatcher(&eventLoop);
+    }
+
+    // The event loop and the hand-overs of the workers run until the condition holds.
+    bool WaitUntil(const std::function<bool()>& condition)
+    {
+        return pages::WaitUntil([&] {
+            mainThread_->RunPending();
+            return condition();
+        });
+    }
+    // Both run for a while, for what must NOT happen.
+    void ProcessEventsFor(int ms)
+    {
+        pages::WaitUntil([&] {
+            mainThread_->RunPending();
+            return false;
+        }, ms);
     }
 
     template <typename W>
@@ -53,7 +82,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Connect());
         page_->Show();
-        ASSERT_TRUE(pages::WaitUntil([&] { return Amount() != "---"; }));
+        ASSERT_TRUE(WaitUntil([&] { return Amount() != "---"; }));
     }
 
     fake::AxisState Axis0()
@@ -83,6 +112,7 @@ protected:
     }
 
     pages::TestDialogService dialogs_;
+    std::optional<ManualMainThread> mainThread_;
     std::unique_ptr<Tf_Manual> page_;
 };
 
@@ -103,7 +133,7 @@ TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
     EXPECT_TRUE(Control<QPushButton>("BtnReset")->isEnabled());
 
     Press(c.button);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
     EXPECT_EQ(Axis0().negative, c.negative);
     const double wanted = std::fabs(Tf_Manual::SlewRate[0]) * kCountsPerRadian / 1000;
     // The controller's step period is whole timer ticks, which puts the rate within 2 %.
@@ -114,13 +144,13 @@ TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
     link_.Tracker().AdvanceTime(7500);
     const QString amount = TrackerAmount();
     EXPECT_TRUE(amount.startsWith(c.negative ? "-1°" : "1°")) << amount.toStdString();
-    ASSERT_TRUE(pages::WaitUntil([&] { return Amount() == amount; })) << Amount().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Amount() == amount; })) << Amount().toStdString();
 
     Release(c.button);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Count(":K1\r") >= 1 && !Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Count(":K1\r") >= 1 && !Turning(); }));
     // No read follows the release.
     link_.Tracker().ClearRequests();
-    pages::ProcessEventsFor(700);
+    ProcessEventsFor(700);
     EXPECT_EQ(Count(":j1\r"), 0u);
     EXPECT_EQ(Amount(), amount);
 
@@ -136,13 +166,13 @@ TEST_F(ManualPageTest, ALostMoveReplyIsRetriedWhileTheBusyIndicatorShows)
     link_.Tracker().AddFault(fake::Fault::Drop("J1", 0));
 
     Press("BtnR");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Busy() && Count(":J1\r") >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Busy() && Count(":J1\r") >= 2; }));
     EXPECT_EQ(Amount(), "0°00′"); // the reads still succeed
 
     link_.Tracker().ClearFaults();
-    ASSERT_TRUE(pages::WaitUntil([&] { return !Busy() && Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Busy() && Turning(); }));
     Release("BtnR");
-    ASSERT_TRUE(pages::WaitUntil([&] { return !Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Turning(); }));
     EXPECT_TRUE(dialogs_.Dialogs().empty());
     EXPECT_TRUE(toasts_.empty());
 }
@@ -152,14 +182,14 @@ TEST_F(ManualPageTest, FailingReadsShowTheBusyIndicatorAndKeepTheAmount)
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     link_.Tracker().AddFault(fake::Fault::Drop("j1", 0));
     Press("BtnL");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Busy() && Count(":j1\r") >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Busy() && Count(":j1\r") >= 2; }));
     link_.Tracker().AdvanceTime(7500);
-    pages::ProcessEventsFor(300);
+    ProcessEventsFor(300);
     EXPECT_EQ(Amount(), "0°00′");
 
     link_.Tracker().ClearFaults();
     const QString amount = TrackerAmount();
-    ASSERT_TRUE(pages::WaitUntil([&] { return !Busy() && Amount() == amount; }));
+    ASSERT_TRUE(WaitUntil([&] { return !Busy() && Amount() == amount; }));
     Release("BtnL");
     EXPECT_TRUE(toasts_.empty());
     EXPECT_NE(GetAppCore().Connection(), nullptr); // a failing read never disconnects
@@ -172,7 +202,7 @@ TEST_F(ManualPageTest, DisconnectWhileTheReaderRunsDropsItsReadings)
 {
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     Press("BtnR");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
     link_.Tracker().AdvanceTime(7500);
     // Readings of the turned axis reach the tracker's log but are not delivered yet: the
     // event loop does not run until the disconnect is over.
@@ -181,7 +211,7 @@ TEST_F(ManualPageTest, DisconnectWhileTheReaderRunsDropsItsReadings)
     GetAppCore().Disconnect(true, false);
     const size_t sent = link_.Requests().size();
 
-    pages::ProcessEventsFor(1200);
+    ProcessEventsFor(1200);
     EXPECT_EQ(Amount(), "0°00′");
     EXPECT_EQ(link_.Requests().size(), sent);
     EXPECT_FALSE(Busy());
@@ -197,10 +227,10 @@ TEST_F(ManualPageTest, DisconnectDuringASlowReadWaitsForIt)
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     link_.Tracker().AddFault(fake::Fault::Delay(150, "j1", 0));
     Press("BtnR");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Count(":j1\r") >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count(":j1\r") >= 2; }));
     GetAppCore().Disconnect(true, false);
     EXPECT_EQ(GetAppCore().Connection(), nullptr);
-    pages::ProcessEventsFor(300);
+    ProcessEventsFor(300);
     EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 
@@ -210,13 +240,13 @@ TEST_F(ManualPageTest, AConnectionStateMessageKeepsFollowingTheTurningAxis)
 {
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     Press("BtnR");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); }));
-    pages::ProcessEventsFor(600);
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
+    ProcessEventsFor(600);
     GetAppCore().SetConnectionState(ConnectionState::Idle);
-    pages::ProcessEventsFor(600);
+    ProcessEventsFor(600);
     link_.Tracker().AdvanceTime(7500);
     const QString amount = TrackerAmount();
-    ASSERT_TRUE(pages::WaitUntil([&] { return Amount() == amount; })) << Amount().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Amount() == amount; })) << Amount().toStdString();
     Release("BtnR");
 }
 
@@ -228,9 +258,9 @@ TEST_F(ManualPageTest, QuickDoubleTapTurnsTheAxis)
         Press("BtnR");
         Release("BtnR");
         Press("BtnR");
-        ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); })) << "tap " << tap;
+        ASSERT_TRUE(WaitUntil([&] { return Turning(); })) << "tap " << tap;
         Release("BtnR");
-        ASSERT_TRUE(pages::WaitUntil([&] { return !Turning(); })) << "tap " << tap;
+        ASSERT_TRUE(WaitUntil([&] { return !Turning(); })) << "tap " << tap;
     }
     EXPECT_TRUE(dialogs_.Dialogs().empty()) << dialogs_.LastMessage();
 }
@@ -239,11 +269,11 @@ TEST_F(ManualPageTest, ClosingWhileHeldStopsTheAxisAndTheReader)
 {
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     Press("BtnL");
-    ASSERT_TRUE(pages::WaitUntil([&] { return Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
     page_->Close();
-    ASSERT_TRUE(pages::WaitUntil([&] { return !Turning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Turning(); }));
     link_.Tracker().ClearRequests();
-    pages::ProcessEventsFor(700);
+    ProcessEventsFor(700);
     EXPECT_EQ(Count(":j1\r"), 0u);
 }
 
@@ -261,7 +291,7 @@ TEST_F(ManualPageTest, WithoutAConnectionTheButtonsDoNothingAndShowingAsksToConn
 
     // A connection made while the page is shown starts the reading.
     ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(pages::WaitUntil([&] { return Amount() == "0°00′"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Amount() == "0°00′"; }));
     page_->Close();
 }
 
