@@ -142,6 +142,7 @@ PageHarness::~PageHarness()
     if (auto* toaster = window.findChild<app::TToaster*>())
         toaster->Withdraw();
     window.hide();
+    window.resize(ui::MainWindow::kDefaultWidth, ui::MainWindow::kDefaultHeight);
     if (ui::CurrentStyle() != ui::Style::Day)
         ui::ApplyStyle(ui::Style::Day);
     SetTranslator(nullptr);

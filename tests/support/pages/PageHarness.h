@@ -33,7 +33,7 @@
 //   overlay), as a finger would.
 // - Typing does not commit a number box; Return or leaving the box does (SetNumber does both).
 // - The destructor closes every page opened over the main form, takes a toast away, hides the
-//   window, and brings back the day style, the base language and the previous dialog service,
+//   window at its portrait size, and brings back the day style, the base language and the previous dialog service,
 //   so that each test starts alike. The pages themselves (created by their getters and kept)
 //   are not destroyed.
 // - Waiting: WaitFor runs the event loop until the condition holds (20 s limit by default, for
