@@ -4,7 +4,10 @@
 #include "ScreenStage.h"
 #include "app/MessageDlgX.h"
 #include "app/Tf_DialogX.h"
+#include "app/LocManager.h"
 #include "app/Toaster.h"
+#include "screens/Tf_Manual.h"
+#include "screens/Tf_PolarScope.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +24,17 @@ app::Tf_DialogX& DialogX()
 {
     static app::Tf_DialogX* dialog = new app::Tf_DialogX;
     return *dialog;
+}
+
+// The polar clock at a saved site, degrees (longitude positive West).
+QWidget* OpenPolarClock(ScreenStage& stage, double latitude, double longitude)
+{
+    app::CLocManager& location = app::GetLocManager();
+    location.SetLatitude(latitude * 0.017453292519943295);
+    location.SetLongitude(longitude * 0.017453292519943295);
+    location.SetLocationSet(true);
+    stage.Open(*GetPolarScopeForm());
+    return nullptr;
 }
 
 QWidget* OpenMessageBox()
@@ -57,6 +71,12 @@ const std::vector<ScreenRow>& ScreenTable()
              stage.Open(Demo());
              return OpenMessageBox();
          }},
+        {"manual", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(*GetManualForm());
+             return nullptr;
+         }},
+        {"polar-clock-north", [](ScreenStage& stage) { return OpenPolarClock(stage, 48.1, -11.5); }},
+        {"polar-clock-south", [](ScreenStage& stage) { return OpenPolarClock(stage, -33.9, -151.2); }},
     };
     return rows;
 }
