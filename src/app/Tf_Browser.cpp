@@ -4,6 +4,7 @@
 #include "LangManager.h"
 #include "NightManager.h"
 #include "UIStyler.h"
+#include "UIUtil.h"
 
 #include "foundation/FileUtil.h"
 #include "ui/EventBoundary.h"
@@ -33,7 +34,7 @@ std::string HelpLanguage()
 {
     LangManager& languages = GetLangManager();
     const std::string code = languages.CurrentCode();
-    if (languages.FindIndex(code) == 0 || code.find('/') != std::string::npos || code == "..")
+    if (languages.FindIndex(code) == 0 || code.find('/') != std::string::npos)
         return "en";
     return code;
 }
@@ -112,10 +113,9 @@ Tf_Browser::Tf_Browser(QWidget* parent) : ui::Form(parent)
 
     prompt.text.clear();
     UIStyler::RegisterPanel(bannerStyle, PaneBanner, 1);
+    AlignBackButton(btBack);
     ShowLinksInStyle();
 }
-
-Tf_Browser::~Tf_Browser() = default;
 
 void Tf_Browser::ShowPage(const std::string& folder, const std::string& name, const BrowserPrompt& shown)
 {

@@ -28,7 +28,6 @@ class Tf_Browser : public ui::Form {
     Q_OBJECT
 public:
     explicit Tf_Browser(QWidget* parent = nullptr);
-    ~Tf_Browser() override;
 
     // Opens the page in the current language, else in English; nothing when neither exists.
     void ShowPage(const std::string& folder, const std::string& name, const BrowserPrompt& prompt);

@@ -8,10 +8,15 @@
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
+#include "screens/ScreenControls.h"
 #include "screens/WifiUtil.h"
+#include "ui/AniIndicator.h"
+#include "ui/ClickLabel.h"
 #include "ui/EventBoundary.h"
+#include "ui/ListBox.h"
 #include "ui/MainWindow.h"
 #include "ui/StyleSheets.h"
+#include "ui/Tag.h"
 #include "ui/Texts.h"
 
 #include <QCheckBox>
@@ -21,9 +26,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,13 +50,6 @@ bool Connected()
     return GetAppCore().Connection() != nullptr;
 }
 
-void SetPointSize(QWidget* widget, double points)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    widget->setFont(font);
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -65,24 +60,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name)
     return label;
 }
 
-QToolButton* MakeButton(QWidget* parent, const char* name)
+// A label that reads like a link, tall enough to tap.
+ui::ClickLabel* MakeLink(QWidget* parent, const char* name)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(50);
-    SetPointSize(button, kTextPt + 1);
-    return button;
-}
-
-// A flat button that reads like a link.
-QToolButton* MakeLink(QWidget* parent, const char* name)
-{
-    auto* link = new QToolButton(parent);
+    auto* link = new ui::ClickLabel(parent);
     link->setObjectName(name);
-    link->setAutoRaise(true);
-    link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    link->setAlignment(Qt::AlignCenter);
     link->setMinimumHeight(36);
+    link->setCursor(Qt::PointingHandCursor);
     QFont font = link->font();
     font.setPointSizeF(kTextPt);
     font.setUnderline(true);
@@ -158,8 +143,10 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     hints->addWidget(lbShortHelp2);
     layList = new QWidget(layMiddle);
     layList->setObjectName("layList");
-    lstDevices = new QListWidget(layList);
+    lstDevices = new ui::ListBox(layList);
     lstDevices->setObjectName("lstDevices");
+    lstDevices->SetDetailPlace(ui::ListBox::DetailPlace::Bottom);
+    lstDevices->SetItemHeight(kItemHeight);
     lstDevices->setFocusPolicy(Qt::NoFocus);
     SetPointSize(lstDevices, kTextPt);
     lbNotFound = MakeLabel(layList, "lbNotFound");
@@ -175,23 +162,20 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     list->addWidget(lbHelp);
     auto* middle = new QVBoxLayout(layMiddle);
     middle->setContentsMargins(15, 0, 15, 0);
-    middle->addWidget(cbWifiOff);
+    middle->addWidget(cbWifiOff, 0, Qt::AlignLeft);
     middle->addWidget(layHelp);
     middle->addWidget(layList, 1);
     middle->addStretch(0);
 
-    AniIndicator = new QProgressBar(LayPopupContent);
+    AniIndicator = new ui::AniIndicator(LayPopupContent);
     AniIndicator->setObjectName("AniIndicator");
-    AniIndicator->setRange(0, 0); // busy: the bar runs without an end
-    AniIndicator->setTextVisible(false);
-    AniIndicator->setFixedHeight(8);
     AniIndicator->hide();
 
     layBtns = new QWidget(LayPopupContent);
     layBtns->setObjectName("layBtns");
-    BtnAction = MakeButton(layBtns, "BtnAction");
+    BtnAction = MakeWideButton(layBtns, "BtnAction", 50, kTextPt + 1);
     ui::SetText(BtnAction, "Connect");
-    btnCancel = MakeButton(layBtns, "btnCancel");
+    btnCancel = MakeWideButton(layBtns, "btnCancel", 50, kTextPt + 1);
     ui::SetText(btnCancel, "Cancel");
     auto* buttons = new QHBoxLayout(layBtns);
     buttons->setContentsMargins(5, 5, 5, 5);
@@ -204,7 +188,7 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     panel->addWidget(lbDeviceName);
     panel->addWidget(lbWifi);
     panel->addWidget(layMiddle, 1);
-    panel->addWidget(AniIndicator);
+    panel->addWidget(AniIndicator, 0, Qt::AlignHCenter);
     panel->addWidget(layBtns);
 
     SetStateText("Not Connected");
@@ -218,8 +202,8 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     ui::Connect(BtnAction, &QToolButton::clicked, this, [this] { BtnActionClick(); });
     ui::Connect(btnCancel, &QToolButton::clicked, this, [this] { btnCancelClick(); });
     ui::Connect(lstDevices, &QListWidget::itemClicked, this, [this] { lstDevicesItemClick(); });
-    ui::Connect(lbHelp, &QToolButton::clicked, this, [this] { lbHelpClick(); });
-    ui::Connect(lbWifi, &QToolButton::clicked, this, [this] { lbWifiClick(); });
+    ui::Connect(lbHelp, &ui::ClickLabel::clicked, this, [this] { lbHelpClick(); });
+    ui::Connect(lbWifi, &ui::ClickLabel::clicked, this, [this] { lbWifiClick(); });
     ui::Connect(cbWifiOff, &QCheckBox::toggled, this, [this] { cbWifiOffChange(); });
 
     styleSubscription_ = app::MessageBus::Default().Subscribe<app::TStyleChangedMessage>(
@@ -383,10 +367,8 @@ void Tf_ConnectPopup::Search()
     lbHelp->setVisible(devices_.empty());
     lstDevices->setUpdatesEnabled(false);
     lstDevices->clear();
-    for (const FoundDevice& device : devices_) {
-        auto* item = new QListWidgetItem(QString::fromStdString(device.name + "\n" + device.ip), lstDevices);
-        item->setSizeHint(QSize(0, kItemHeight));
-    }
+    for (const FoundDevice& device : devices_)
+        lstDevices->AddItem(QString::fromStdString(device.name), QString::fromStdString(device.ip));
     lstDevices->setUpdatesEnabled(true);
     lstDevices->setVisible(!devices_.empty());
     SetStateText("Devices in network");
@@ -481,6 +463,8 @@ void Tf_ConnectPopup::lbHelpClick()
 
 void Tf_ConnectPopup::cbWifiOffChange()
 {
+    if (ui::Tag(cbWifiOff) == -1)
+        return;
     GetAppCore().SetDxnWifiOff(cbWifiOff->isChecked());
 }
 
@@ -502,8 +486,9 @@ void Tf_ConnectPopup::RefreshButtons()
     layList->setVisible(!connected && network);
     ui::SetText(BtnAction, network ? "Find Devices" : "Connect");
     cbWifiOff->setVisible(connected);
-    const QSignalBlocker mute(cbWifiOff);
+    ui::SetTag(cbWifiOff, -1);
     cbWifiOff->setChecked(GetAppCore().GetDxnWifiOff());
+    ui::SetTag(cbWifiOff, 0);
 }
 
 void Tf_ConnectPopup::RefreshLabels()
@@ -524,7 +509,7 @@ void Tf_ConnectPopup::RefreshLabels()
     QFont font = lbWifi->font();
     font.setUnderline(open);
     lbWifi->setFont(font);
-    lbWifi->setEnabled(open);
+    lbWifi->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     ApplyLook();
 }
 

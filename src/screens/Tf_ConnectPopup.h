@@ -15,9 +15,13 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QListWidget;
-class QProgressBar;
 class QToolButton;
+
+namespace ui {
+class AniIndicator;
+class ClickLabel;
+class ListBox;
+} // namespace ui
 
 using app::ConnectContinuation;
 
@@ -84,20 +88,20 @@ public:
     QFrame* LayPopupContent = nullptr;
     QLabel* LbState = nullptr;
     QLabel* lbDeviceName = nullptr;
-    QToolButton* lbWifi = nullptr;
+    ui::ClickLabel* lbWifi = nullptr;
     QWidget* layMiddle = nullptr;
     QCheckBox* cbWifiOff = nullptr;
     QWidget* layHelp = nullptr;
     QLabel* lbShortHelp1 = nullptr;
     QLabel* lbShortHelp2 = nullptr;
     QWidget* layList = nullptr;
-    QListWidget* lstDevices = nullptr;
+    ui::ListBox* lstDevices = nullptr;
     QLabel* lbNotFound = nullptr;
-    QToolButton* lbHelp = nullptr;
+    ui::ClickLabel* lbHelp = nullptr;
     QWidget* layBtns = nullptr;
     QToolButton* BtnAction = nullptr;
     QToolButton* btnCancel = nullptr;
-    QProgressBar* AniIndicator = nullptr;
+    ui::AniIndicator* AniIndicator = nullptr;
     ui::Timer TmUIRefresh;
 
 protected:

@@ -8,6 +8,7 @@
 #include "app/TStyleChangedMessage.h"
 #include "engine/QuorManager.h"
 #include "foundation/Translate.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Manual.h"
 #include "screens/Tf_PolarScope.h"
@@ -34,13 +35,7 @@ constexpr double kButtonFontPt = 15;
 
 QToolButton* MakeMenuButton(QWidget* parent, const char* name, const char* text)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    QFont font = button->font();
-    font.setPointSizeF(kButtonFontPt);
-    button->setFont(font);
+    QToolButton* button = MakeWideButton(parent, name, kButtonHeight, kButtonFontPt);
     ui::SetText(button, text);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "app/FormsMan.h"
 #include "app/ShellHooks.h"
 #include "app/Toaster.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_Location.h"
 #include "screens/Tf_SettingsRows.h"
 #include "screens/Tfr_PolarScope.h"
@@ -19,12 +20,9 @@
 
 namespace {
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const char* text)
+QToolButton* MakeLightButton(QWidget* parent, const char* name, const char* text)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(40);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QToolButton* button = MakeWideButton(parent, name, 44, 12);
     ui::SetText(button, text);
     return button;
 }
@@ -53,8 +51,8 @@ Tf_PolarScope::Tf_PolarScope(QWidget* parent) : ui::Form(parent)
     auto* inner = new QHBoxLayout(LayLightInner_);
     inner->setContentsMargins(5, 0, 5, 5);
     inner->setSpacing(5);
-    btLightOn_ = MakeButton(LayLightInner_, "btLightOn", "Light On");
-    btLightOff_ = MakeButton(LayLightInner_, "btLightOff", "Light Off");
+    btLightOn_ = MakeLightButton(LayLightInner_, "btLightOn", "Light On");
+    btLightOff_ = MakeLightButton(LayLightInner_, "btLightOff", "Light Off");
     inner->addWidget(btLightOn_, 1);
     inner->addWidget(btLightOff_, 1);
     lightRow->addWidget(LayLightInner_);

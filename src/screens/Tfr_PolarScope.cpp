@@ -9,6 +9,7 @@
 #include "astro/AstroFrames.h"
 #include "astro/AstroTime.h"
 #include "astro/SkyHelpers.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_Location.h"
 #include "ui/Canvas.h"
 #include "ui/PaintBox.h"
@@ -125,11 +126,8 @@ Tfr_PolarScope::Tfr_PolarScope(QWidget* parent) : QWidget(parent), TimerPScope_(
     hemi->setContentsMargins(5, 5, 5, 0);
     hemi->setSpacing(0);
     auto makeHemisphere = [&](const char* name, const char* text) {
-        auto* button = new QToolButton(Layout1);
-        button->setObjectName(name);
+        QToolButton* button = MakeWideButton(Layout1, name, 40, 11);
         button->setCheckable(true);
-        button->setMinimumHeight(40);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         ui::SetText(button, text);
         hemi->addWidget(button);
         return button;

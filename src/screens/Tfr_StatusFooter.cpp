@@ -7,6 +7,7 @@
 #include "app/Toaster.h"
 #include "astro/AstroFormat.h"
 #include "foundation/TextFormat.h"
+#include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "ui/EventBoundary.h"
 #include "ui/StyleSheets.h"
@@ -51,23 +52,6 @@ QString ClockText(const QTime& time)
     return TwoDigits(hour12) + ":" + TwoDigits(time.minute()) + (time.hour() < 12 ? " AM" : " PM");
 }
 
-void SetPointSize(QWidget* widget, double points)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(points);
-    widget->setFont(font);
-}
-
-QToolButton* MakeButton(QWidget* parent, const char* name)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    SetPointSize(button, kBaseFontPt);
-    return button;
-}
-
 } // namespace
 
 Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
@@ -99,11 +83,11 @@ Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
     BottomToolBar = new QFrame(this);
     BottomToolBar->setObjectName("BottomToolBar");
     BottomToolBar->setFixedHeight(kRowHeight);
-    BtnConnection = MakeButton(BottomToolBar, "BtnConnection");
-    BtnStatus = MakeButton(BottomToolBar, "BtnStatus");
+    BtnConnection = MakeWideButton(BottomToolBar, "BtnConnection", kButtonHeight, kBaseFontPt);
+    BtnStatus = MakeWideButton(BottomToolBar, "BtnStatus", kButtonHeight, kBaseFontPt);
     BtnStatus->setFixedWidth(kStatusWidth);
     ui::SetText(BtnStatus, "Status");
-    BtnPowerLevel = MakeButton(BottomToolBar, "BtnPowerLevel");
+    BtnPowerLevel = MakeWideButton(BottomToolBar, "BtnPowerLevel", kButtonHeight, kBaseFontPt);
     // The Status button sits in the middle; its column keeps its width while it is hidden.
     auto* row = new QGridLayout(BottomToolBar);
     row->setContentsMargins(4, 3, 4, 3);

@@ -8,20 +8,28 @@
 #include "screens/Tf_Main.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "support/PeerNamespace.h"
+#include "ui/MainWindow.h"
 
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 namespace {
 
-class ConnectPopupNetTest : public ScreenFixture {
+bool AppConnected(fake::FakeTracker& tracker)
+{
+    return tracker.WithDevice([](fake::FakeDevice& d) { return d.Memory().Events().appConnected; });
+}
+
+// Each peer namespace may hold a tracker that the search finds.
+class ConnectPopupNetTest : public PageFixture {
 protected:
     void SetUp() override
     {
-        ScreenFixture::SetUp();
+        PageFixture::SetUp();
         ASSERT_TRUE(first.Ready() && second.Ready()) << "could not build the veth pairs (needs CAP_NET_ADMIN)";
         // The network type; what the connect uses must not come from these two.
         ConnectorUtil& stored = ConnectorUtil::Instance();
@@ -38,18 +46,13 @@ protected:
     void TearDown() override
     {
         app::MessageBus::Default().Unsubscribe(subscription);
-        ScreenFixture::TearDown();
+        PageFixture::TearDown();
     }
 
-    static bool AppConnected(fake::FakeTracker& tracker)
-    {
-        return tracker.WithDevice([](fake::FakeDevice& d) { return d.Memory().Events().appConnected; });
-    }
     bool Hidden() const { return popup->State() == Tf_ConnectPopup::PopupState::Hidden; }
 
     PeerNamespace first{1};
     PeerNamespace second{2};
-    ui::Form* host = nullptr;
     Tf_ConnectPopup* popup = nullptr;
     int searches = 0;
     int subscription = 0;
@@ -57,16 +60,15 @@ protected:
 
 TEST_F(ConnectPopupNetTest, OneTrackerFoundIsConnectedAtOnce)
 {
-    host = ShowHost();
     auto tracker = first.StartTracker({.name = "Orion-7"});
-    Tfr_StatusFooter footer(host);
+    Tfr_StatusFooter footer(ui.Shown());
     std::set<std::string> searchingTexts;
     std::set<std::string> connectingTexts;
     QTimer sampler;
     sampler.setInterval(0);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const auto state = GetAppCore().GetConnectionState();
-        const std::string shown = Text(popup->LbState) + " | " + Text(footer.BtnConnection);
+        const std::string shown = ui.Text("LbState") + " | " + ui.Text("BtnConnection");
         if (state == ConnectionState::Searching)
             searchingTexts.insert(shown);
         else if (state == ConnectionState::Connecting)
@@ -75,7 +77,7 @@ TEST_F(ConnectPopupNetTest, OneTrackerFoundIsConnectedAtOnce)
     sampler.start();
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return GetAppCore().Connection() && Hidden(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
 
     EXPECT_EQ(searchingTexts, std::set<std::string>{"Searching... | Searching..."});
     // The step's last pass already shows the outcome.
@@ -89,49 +91,47 @@ TEST_F(ConnectPopupNetTest, OneTrackerFoundIsConnectedAtOnce)
     // The connect went to the tracker found, on the trackers' port, from this side's address.
     for (const fake::LoggedRequest& r : tracker->Requests())
         EXPECT_EQ(r.peer.substr(0, r.peer.find(':')), first.LocalAddress()) << r.request;
-    EXPECT_EQ(Text(footer.BtnConnection), "Orion-7");
+    EXPECT_EQ(ui.Text("BtnConnection"), "Orion-7");
 }
 
 TEST_F(ConnectPopupNetTest, NoneFoundOffersHelpAndAnotherSearch)
 {
-    host = ShowHost();
     ShowConnectPopup(ContinuationLog::Record, &log_);
 
-    EXPECT_EQ(Text(popup->LbState), "Devices in network");
-    EXPECT_TRUE(popup->lbNotFound->isVisible());
-    EXPECT_TRUE(popup->lbHelp->isVisible());
-    EXPECT_FALSE(popup->lstDevices->isVisible());
-    EXPECT_EQ(Text(popup->BtnAction), "Find Devices");
+    EXPECT_EQ(ui.Text("LbState"), "Devices in network");
+    EXPECT_TRUE(ui.Visible("lbNotFound"));
+    EXPECT_TRUE(ui.Visible("lbHelp"));
+    EXPECT_FALSE(ui.Visible("lstDevices"));
+    EXPECT_EQ(ui.Text("BtnAction"), "Find Devices");
     EXPECT_TRUE(Idle());
     EXPECT_TRUE(log_.results.empty());
 
-    Click(popup->BtnAction);
+    ui.Click("BtnAction");
     EXPECT_EQ(searches, 2);
-    EXPECT_TRUE(popup->lbNotFound->isVisible());
+    EXPECT_TRUE(ui.Visible("lbNotFound"));
 
-    Click(popup->lbHelp);
+    ui.Click("lbHelp");
     EXPECT_TRUE(Hidden());
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
 }
 
 TEST_F(ConnectPopupNetTest, SeveralFoundWaitForTheUsersPick)
 {
-    host = ShowHost();
     auto north = first.StartTracker({.name = "North"});
     auto south = second.StartTracker({.name = "South"});
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
 
-    ASSERT_EQ(popup->lstDevices->count(), 2);
-    EXPECT_TRUE(popup->lstDevices->isVisible());
-    EXPECT_FALSE(popup->lbNotFound->isVisible());
+    std::vector<std::string> names = ui.Items("lstDevices");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(ui.Detail("lstDevices", "South"), second.PeerAddress());
+    EXPECT_FALSE(ui.Visible("lbNotFound"));
     EXPECT_TRUE(Idle());
     EXPECT_TRUE(log_.results.empty());
-    const int southRow = popup->Devices()[0].name == "South" ? 0 : 1;
-    EXPECT_EQ(popup->lstDevices->item(southRow)->text().toStdString(), "South\n" + second.PeerAddress());
 
-    Tap(popup->lstDevices, southRow);
-    ASSERT_TRUE(pages::WaitUntil([&] { return GetAppCore().Connection() && Hidden(); }));
+    ui.PickItem("lstDevices", "South");
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
 
     EXPECT_EQ(GetAppCore().GetDeviceName(), "South");
     EXPECT_TRUE(AppConnected(*south));
@@ -143,12 +143,10 @@ TEST_F(ConnectPopupNetTest, SeveralFoundWaitForTheUsersPick)
 // and refill the list: it waits, and the connect goes on to the tracker the user picked.
 TEST_F(ConnectPopupNetTest, ThePickedTrackerStaysTheTarget)
 {
-    host = ShowHost();
     auto north = first.StartTracker({.name = "North"});
     auto south = second.StartTracker({.name = "South"});
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_EQ(popup->lstDevices->count(), 2);
-    const int northRow = popup->Devices()[0].name == "North" ? 0 : 1;
+    ASSERT_EQ(ui.Items("lstDevices").size(), 2u);
     int asked = 0;
     QTimer finishNotice;
     finishNotice.setInterval(0);
@@ -160,8 +158,8 @@ TEST_F(ConnectPopupNetTest, ThePickedTrackerStaysTheTarget)
     });
     finishNotice.start();
 
-    Tap(popup->lstDevices, northRow);
-    ASSERT_TRUE(pages::WaitUntil([&] { return GetAppCore().Connection() && Hidden(); }));
+    ui.PickItem("lstDevices", "North");
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
     pages::ProcessEventsFor(100);
 
     EXPECT_EQ(asked, 1);
@@ -171,24 +169,38 @@ TEST_F(ConnectPopupNetTest, ThePickedTrackerStaysTheTarget)
     EXPECT_FALSE(AppConnected(*south));
 }
 
+// The program's own start: the main menu is the first main form, as in the program (each test
+// runs in a process of its own).
+class ProgramNetTest : public TrackerFixture {
+protected:
+    void SetUp() override
+    {
+        TrackerFixture::SetUp();
+        ASSERT_TRUE(first.Ready()) << "could not build the veth pair (needs CAP_NET_ADMIN)";
+    }
+
+    pages::TempProgramFolder folder;
+    PeerNamespace first{1};
+};
+
 // The program as its entry starts it, without settings: the search at the main menu's first
 // showing finds the tracker, the footer shows its voltage, and closing the window tells the
 // tracker that the application left.
-TEST_F(ConnectPopupNetTest, TheProgramConnectsAtStartAndLeavesCleanly)
+TEST_F(ProgramNetTest, ConnectsAtStartAndLeavesCleanly)
 {
     auto tracker = first.StartTracker({.name = "Orion-7", .voltageCentivolts = 1234});
     app::StartUpInit();
     // The program folder of this test, not the test executable's.
-    KVStore::DefaultFileName = folder_.SettingsPath();
-    std::filesystem::remove(folder_.SettingsPath());
+    KVStore::DefaultFileName = folder.SettingsPath();
+    std::filesystem::remove(folder.SettingsPath());
     InstallConnectHooks();
     std::unique_ptr<Tf_Main> menu(CreateMainForm());
 
     menu->Show();
-    ASSERT_TRUE(pages::WaitUntil([] { return GetAppCore().Connection() && Idle(); }));
+    ASSERT_TRUE(pages::WaitUntil([] { return Connected() && Idle(); }));
 
-    EXPECT_EQ(Text(menu->fr_StatusFooter->BtnConnection), "Orion-7");
-    EXPECT_EQ(Text(menu->fr_StatusFooter->BtnPowerLevel), "12.34V");
+    EXPECT_EQ(menu->fr_StatusFooter->BtnConnection->text().toStdString(), "Orion-7");
+    EXPECT_EQ(menu->fr_StatusFooter->BtnPowerLevel->text().toStdString(), "12.34V");
     EXPECT_TRUE(AppConnected(*tracker));
 
     ui::GetMainWindow().close();

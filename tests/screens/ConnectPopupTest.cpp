@@ -7,28 +7,25 @@
 
 #include "screens/Tfr_StatusFooter.h"
 
-#include <QCheckBox>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
-class ConnectPopupTest : public ScreenFixture {
+class ConnectPopupTest : public PageFixture {
 protected:
     void SetUp() override
     {
-        ScreenFixture::SetUp();
-        host = ShowHost();
+        PageFixture::SetUp();
         popup = GetConnectPopup();
     }
 
     bool Shown() const { return popup->State() == Tf_ConnectPopup::PopupState::Shown; }
     bool Hidden() const { return popup->State() == Tf_ConnectPopup::PopupState::Hidden; }
-    bool ConnectedToCore() const { return GetAppCore().Connection() != nullptr; }
 
     // How many connect sequences reached the tracker: each starts with the first axis's
     // firmware request.
@@ -42,7 +39,7 @@ protected:
     // test ends; counts the runs.
     int& WhileLoopRuns(std::function<bool()> when, std::function<void()> action)
     {
-        auto* timer = new QTimer(host);
+        auto* timer = timers_.emplace_back(std::make_unique<QTimer>()).get();
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, [this, when, action] {
             if (when()) {
@@ -54,9 +51,16 @@ protected:
         return actionRuns_;
     }
 
-    ui::Form* host = nullptr;
+    void TearDown() override
+    {
+        // They refer to the test's own objects.
+        timers_.clear();
+        PageFixture::TearDown();
+    }
+
     Tf_ConnectPopup* popup = nullptr;
     int actionRuns_ = 0;
+    std::vector<std::unique_ptr<QTimer>> timers_;
 };
 
 TEST_F(ConnectPopupTest, SerialTypeConnectsAtOnceToTheStoredPort)
@@ -67,18 +71,18 @@ TEST_F(ConnectPopupTest, SerialTypeConnectsAtOnceToTheStoredPort)
 
     // Shown, and the connect step is on its way before the first exchange.
     EXPECT_TRUE(Shown());
-    EXPECT_TRUE(popup->LayPopup->isVisible());
-    EXPECT_EQ(Text(popup->LbState), "Connecting...");
-    EXPECT_TRUE(popup->AniIndicator->isVisible());
-    EXPECT_FALSE(popup->BtnAction->isEnabled());
-    EXPECT_FALSE(popup->btnCancel->isEnabled());
-    EXPECT_EQ(Text(popup->BtnAction), "Connect");
-    EXPECT_FALSE(popup->layList->isVisible());
+    EXPECT_TRUE(ui.Visible("LayPopup"));
+    EXPECT_EQ(ui.Text("LbState"), "Connecting...");
+    EXPECT_TRUE(ui.Visible("AniIndicator"));
+    EXPECT_FALSE(ui.Enabled("BtnAction"));
+    EXPECT_FALSE(ui.Enabled("btnCancel"));
+    EXPECT_EQ(ui.Text("BtnAction"), "Connect");
+    EXPECT_FALSE(ui.Visible("layList"));
     EXPECT_EQ(GetAppCore().GetConnectionState(), ConnectionState::Connecting);
 
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Hidden(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectDone});
-    EXPECT_FALSE(popup->LayPopup->isVisible());
+    EXPECT_FALSE(ui.Visible("LayPopup"));
     EXPECT_TRUE(Idle());
     AppCore& core = GetAppCore();
     EXPECT_EQ(core.GetDeviceName(), "Orion-7");
@@ -106,7 +110,7 @@ TEST_F(ConnectPopupTest, ARunningProgramComesWithItsParameters)
 
     StartSilentConnect(nullptr, nullptr);
 
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Idle(); }));
     AppCore& core = GetAppCore();
     ASSERT_NE(core.GetParams(), nullptr);
     EXPECT_EQ(core.GetParams()->mode, 3);
@@ -136,27 +140,27 @@ TEST_P(ConnectFailureTest, LeavesThePopupOpenWithTheHints)
     }
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
 
     EXPECT_TRUE(Shown());
-    EXPECT_EQ(Text(popup->LbState), "Cannot Connect");
-    EXPECT_TRUE(popup->layHelp->isVisible());
-    EXPECT_EQ(Text(popup->lbShortHelp1), "1. Turn on Kelvane's WiFi.");
-    EXPECT_EQ(Text(popup->lbShortHelp2), "2. Join the same WiFi network as Kelvane.");
-    EXPECT_FALSE(popup->AniIndicator->isVisible());
-    EXPECT_TRUE(popup->BtnAction->isEnabled());
-    EXPECT_TRUE(popup->btnCancel->isEnabled());
-    EXPECT_FALSE(ConnectedToCore());
+    EXPECT_EQ(ui.Text("LbState"), "Cannot Connect");
+    EXPECT_TRUE(ui.Visible("layHelp"));
+    EXPECT_EQ(ui.Text("lbShortHelp1"), "1. Turn on Kelvane's WiFi.");
+    EXPECT_EQ(ui.Text("lbShortHelp2"), "2. Join the same WiFi network as Kelvane.");
+    EXPECT_FALSE(ui.Visible("AniIndicator"));
+    EXPECT_TRUE(ui.Enabled("BtnAction"));
+    EXPECT_TRUE(ui.Enabled("btnCancel"));
+    EXPECT_FALSE(Connected());
     EXPECT_TRUE(log_.results.empty());
     if (GetParam().trackerThere) {
         EXPECT_FALSE(AppConnectedOnTracker());
     }
 
     // The user tries again, then leaves with the Back key.
-    Click(popup->BtnAction);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
-    EXPECT_EQ(Text(popup->LbState), "Cannot Connect");
-    PressBack(host);
+    ui.Click("BtnAction");
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
+    EXPECT_EQ(ui.Text("LbState"), "Cannot Connect");
+    ui.PressBack();
     EXPECT_TRUE(Hidden());
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
 }
@@ -167,11 +171,11 @@ TEST_F(ConnectPopupTest, TheTcpTypeHasNoTrackerToGoTo)
     ConnectorUtil::Instance().SetIp("127.0.0.1");
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
 
-    EXPECT_EQ(Text(popup->LbState), "Cannot Connect");
-    EXPECT_FALSE(ConnectedToCore());
-    Click(popup->btnCancel);
+    EXPECT_EQ(ui.Text("LbState"), "Cannot Connect");
+    EXPECT_FALSE(Connected());
+    ui.Click("btnCancel");
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
 }
 
@@ -182,28 +186,28 @@ TEST_F(ConnectPopupTest, ConnectedItOffersDisconnect)
     GetAppCore().SetDxnWifiOff(true);
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    EXPECT_EQ(Text(popup->LbState), "Connected");
-    EXPECT_TRUE(popup->lbDeviceName->isVisible());
-    EXPECT_EQ(Text(popup->lbDeviceName), "Device: Orion-7");
-    EXPECT_EQ(Text(popup->BtnAction), "Disconnect");
-    EXPECT_TRUE(popup->cbWifiOff->isVisible());
-    EXPECT_TRUE(popup->cbWifiOff->isChecked());
-    EXPECT_FALSE(popup->layList->isVisible());
-    EXPECT_FALSE(popup->lbWifi->isVisible());
+    EXPECT_EQ(ui.Text("LbState"), "Connected");
+    EXPECT_TRUE(ui.Visible("lbDeviceName"));
+    EXPECT_EQ(ui.Text("lbDeviceName"), "Device: Orion-7");
+    EXPECT_EQ(ui.Text("BtnAction"), "Disconnect");
+    EXPECT_TRUE(ui.Visible("cbWifiOff"));
+    EXPECT_TRUE(ui.Checked("cbWifiOff"));
+    EXPECT_FALSE(ui.Visible("layList"));
+    EXPECT_FALSE(ui.Visible("lbWifi"));
 
     // Cancel keeps the connection and asks nothing of the tracker.
-    Click(popup->btnCancel);
+    ui.Click("btnCancel");
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
-    EXPECT_TRUE(ConnectedToCore());
+    EXPECT_TRUE(Connected());
     EXPECT_TRUE(Fake().RequestTexts().empty());
 
     // The box stores the choice; Disconnect then clears the app-connected flag.
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    QTest::mouseClick(popup->cbWifiOff, Qt::LeftButton, {}, QPoint(8, popup->cbWifiOff->height() / 2));
+    ui.Toggle("cbWifiOff");
     EXPECT_FALSE(GetAppCore().GetDxnWifiOff());
-    Click(popup->BtnAction);
+    ui.Click("BtnAction");
     EXPECT_EQ(log_.results, (std::vector<int>{app::kConnectCancelled, app::kConnectDone}));
-    EXPECT_FALSE(ConnectedToCore());
+    EXPECT_FALSE(Connected());
     EXPECT_TRUE(Hidden());
     EXPECT_EQ(Ops(), (std::vector<MemoryOp>{{'w', fake::addr::kAppDisconnected, 1}}));
 }
@@ -215,9 +219,9 @@ TEST_F(ConnectPopupTest, DisconnectWithTheBoxTickedSwitchesTheWifiOff)
     GetAppCore().SetDxnWifiOff(true);
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    Click(popup->BtnAction);
+    ui.Click("BtnAction");
 
-    EXPECT_FALSE(ConnectedToCore());
+    EXPECT_FALSE(Connected());
     EXPECT_TRUE(Ops().empty());
     EXPECT_TRUE(Fake().WithDevice([](fake::FakeDevice& d) { return d.WifiOffArgument().has_value(); }));
 }
@@ -226,15 +230,15 @@ TEST_F(ConnectPopupTest, ASilentAttemptShowsNothingAndCallsNothing)
 {
     // Failing: no port.
     StartSilentConnect(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
     EXPECT_TRUE(Hidden());
-    EXPECT_FALSE(popup->LayPopup->isVisible());
-    EXPECT_FALSE(ConnectedToCore());
+    EXPECT_FALSE(ui.Visible("LayPopup"));
+    EXPECT_FALSE(Connected());
 
     // Succeeding.
     StartFake();
     StartSilentConnect(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Idle(); }));
     EXPECT_TRUE(Hidden());
 
     // Connected: nothing happens at all.
@@ -248,12 +252,12 @@ TEST_F(ConnectPopupTest, ASilentAttemptShowsNothingAndCallsNothing)
 TEST_F(ConnectPopupTest, ASilentAttemptTakesOverTheShownPopupsContinuation)
 {
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
     ContinuationLog later;
 
     StartSilentConnect(ContinuationLog::Record, &later);
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle(); }));
-    Click(popup->btnCancel);
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
+    ui.Click("btnCancel");
 
     EXPECT_TRUE(log_.results.empty());
     EXPECT_EQ(later.results, std::vector<int>{app::kConnectCancelled});
@@ -268,7 +272,7 @@ TEST_F(ConnectPopupTest, APressDuringTheStepIsRefused)
         [&] { return !Idle() && Shown() && popup->BtnAction->isEnabled(); }, [&] { popup->BtnAction->click(); });
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Hidden(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
     pages::ProcessEventsFor(100);
 
     EXPECT_GE(presses, 1);
@@ -291,14 +295,14 @@ TEST_F(ConnectPopupTest, ASilentConnectDuringTheStepWaitsForItsEnd)
                   });
 
     ShowConnectPopup(ContinuationLog::Record, &log_);
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Hidden(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Hidden(); }));
     pages::ProcessEventsFor(100);
 
     EXPECT_EQ(silentStarts, 1);
     EXPECT_EQ(ConnectSequences(), 1);
     EXPECT_EQ(log_.results, std::vector<int>{app::kConnectDone});
     EXPECT_TRUE(silent.results.empty());
-    EXPECT_TRUE(ConnectedToCore());
+    EXPECT_TRUE(Connected());
 }
 
 // A page asks for the popup while a silent attempt runs (a footer's button, say): the popup
@@ -306,7 +310,7 @@ TEST_F(ConnectPopupTest, ASilentConnectDuringTheStepWaitsForItsEnd)
 TEST_F(ConnectPopupTest, ThePopupAskedForDuringASilentAttemptOpensAfterIt)
 {
     StartFake();
-    Tfr_StatusFooter footer(host);
+    Tfr_StatusFooter footer(ui.Shown());
     footer.show();
     int presses = 0;
     WhileLoopRuns([&] { return !Idle() && presses == 0; },
@@ -316,13 +320,13 @@ TEST_F(ConnectPopupTest, ThePopupAskedForDuringASilentAttemptOpensAfterIt)
                   });
 
     StartSilentConnect(nullptr, nullptr);
-    ASSERT_TRUE(pages::WaitUntil([&] { return ConnectedToCore() && Shown(); }));
+    ASSERT_TRUE(ui.WaitFor([&] { return Connected() && Shown(); }));
 
     EXPECT_EQ(ConnectSequences(), 1);
-    EXPECT_EQ(Text(popup->LbState), "Connected");
-    EXPECT_EQ(Text(popup->BtnAction), "Disconnect");
-    EXPECT_EQ(Text(footer.BtnConnection), "FakeTracker");
-    Click(popup->btnCancel);
+    EXPECT_EQ(ui.Text("LbState"), "Connected");
+    EXPECT_EQ(ui.Text("BtnAction"), "Disconnect");
+    EXPECT_EQ(ui.Text("BtnConnection"), "FakeTracker");
+    ui.Click("btnCancel");
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "app/FormsMan.h"
 #include "screens/Tf_Main.h"
 #include "screens/Tfr_StatusFooter.h"
+#include "ui/MainWindow.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -14,11 +16,24 @@
 
 namespace {
 
-class MainMenuTest : public ScreenFixture {
+std::string Text(const QLabel* label)
+{
+    return label->text().toStdString();
+}
+
+std::string Text(const QAbstractButton* button)
+{
+    return button->text().toStdString();
+}
+
+// The menu is the program's first main form, as at start-up: each test runs in a process of
+// its own.
+class MainMenuTest : public TrackerFixture {
 protected:
     void SetUp() override
     {
-        ScreenFixture::SetUp();
+        TrackerFixture::SetUp();
+        app::GetFormsMan();
         menu.reset(CreateMainForm());
         connectingSeen = 0;
         subscription = app::MessageBus::Default().Subscribe<QuorConnectionChangedMessage>([this](const auto&) {
@@ -29,11 +44,12 @@ protected:
     void TearDown() override
     {
         app::MessageBus::Default().Unsubscribe(subscription);
-        ScreenFixture::TearDown();
+        TrackerFixture::TearDown();
     }
 
     bool WindowOpen() const { return ui::GetMainWindow().isVisible(); }
 
+    pages::TempProgramFolder folder;
     std::unique_ptr<Tf_Main> menu;
     int connectingSeen = 0;
     int subscription = 0;
@@ -149,7 +165,7 @@ TEST_P(MainMenuCloseTest, ClosingTheWindowOnlyClearsTheAppConnectedFlag)
     if (c.connected)
         ASSERT_NO_FATAL_FAILURE(ConnectCore());
     else
-        ConnectorUtil::Instance().SetSerialName("tracker-test-no-such-port");
+        ConnectorUtil::Instance().SetSerialName(kNoPort);
     GetAppCore().SetDxnWifiOff(c.dxnWifiOff);
     menu->Show();
     ASSERT_TRUE(pages::WaitUntil([] { return Idle(); }));

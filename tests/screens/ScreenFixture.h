@@ -1,29 +1,20 @@
 #pragma once
 
-// The pages of the connection against the fake tracker: a temporary program folder whose
-// settings connect over the serial type (a test here never searches the LAN: that happens
-// only inside the private network namespaces of the *NetTest files), a fake tracker on a
-// pseudo-terminal, the connect popup's hooks, a page to lend the popup and the toasts to,
-// and a few steps a user takes (clicks, the Back key) and reads (toasts).
+// The pages of the connection against the fake tracker. TrackerFixture: settings that connect
+// over the serial type (a test here never searches the LAN; that happens only inside the
+// private network namespaces of the *NetTest files), a fake tracker on a pseudo-terminal, the
+// connect popup's hooks and a log of continuation calls. PageFixture adds the page-test
+// harness, whose blank main form the popup and the toasts show over.
 
 #include "app/AppCore.h"
-#include "app/FormsMan.h"
 #include "app/FooterMsg.h"
+#include "app/FormsMan.h"
 #include "app/ShellHooks.h"
 #include "driver/QuorFixture.h"
 #include "link/ConnectorUtil.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "support/FakeTracker.h"
 #include "support/pages/PageHarness.h"
-#include "ui/Form.h"
-#include "ui/MainWindow.h"
-
-#include <QAbstractButton>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QListWidget>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,21 +29,21 @@ struct ContinuationLog {
     static void Record(void* user, int result) { static_cast<ContinuationLog*>(user)->results.push_back(result); }
 };
 
-class ScreenFixture : public testing::Test {
+// The settings file must already be a test's own (a program folder or the harness) when
+// SetUp runs.
+class TrackerFixture : public testing::Test {
 protected:
     static constexpr int32_t kTimeoutMs = 250;
+    static constexpr const char* kNoPort = "tracker-test-no-such-port";
 
     void SetUp() override
     {
         GetAppCore().ResetForTests();
-        // As start-up makes it, before there is a main form to announce. It takes up the first
-        // main form of the process only: each test runs in a process of its own.
-        app::GetFormsMan();
         PostFooterMsg("");
         InstallConnectHooks();
         ConnectorUtil& stored = ConnectorUtil::Instance();
         stored.SetCommType(kCommSerial);
-        stored.SetSerialName("tracker-test-no-such-port");
+        stored.SetSerialName(kNoPort);
         stored.SetTimeoutMs(kTimeoutMs);
     }
 
@@ -97,53 +88,14 @@ protected:
         tracker_->ClearRequests();
     }
 
-    // A page as the main form, for the popup and the toasts to show over.
-    ui::Form* ShowHost()
-    {
-        host_ = std::make_unique<ui::Form>();
-        host_->setObjectName("Host");
-        ui::GetMainWindow().SetMainForm(host_.get());
-        host_->Show();
-        return host_.get();
-    }
-
-    // A press as the user makes it: only on a shown, enabled button.
-    static void Click(QAbstractButton* button)
-    {
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is hidden";
-        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is disabled";
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    static void Tap(QListWidget* list, int row)
-    {
-        ASSERT_TRUE(list->isVisible());
-        QListWidgetItem* item = list->item(row);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-
-    // The hardware Back key, released on the page the user sees.
-    static void PressBack(QWidget* page)
-    {
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(page, &release);
-    }
-
-    // The text of the toast on show; empty when none shows.
-    static std::string Toast()
-    {
-        auto* label = ui::GetMainWindow().findChild<QLabel*>("LabMsg");
-        return label && label->isVisible() ? label->text().toStdString() : std::string();
-    }
-
-    static std::string Text(const QLabel* label) { return label->text().toStdString(); }
-    static std::string Text(const QAbstractButton* button) { return button->text().toStdString(); }
-
     static bool Idle() { return GetAppCore().GetConnectionState() == ConnectionState::Idle; }
+    static bool Connected() { return GetAppCore().Connection() != nullptr; }
 
-    pages::TempProgramFolder folder_;
-    ContinuationLog log_;
     std::unique_ptr<fake::FakeTracker> tracker_;
-    std::unique_ptr<ui::Form> host_;
+    ContinuationLog log_;
+};
+
+class PageFixture : public TrackerFixture {
+protected:
+    pages::PageHarness ui;
 };

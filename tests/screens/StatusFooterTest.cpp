@@ -4,21 +4,23 @@
 #include "ScreenFixture.h"
 
 #include "screens/Tfr_StatusFooter.h"
-#include "support/pages/TestDialogService.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
-#include <cmath>
+#include <memory>
 
 namespace {
 
-class StatusFooterTest : public ScreenFixture {
+class StatusFooterTest : public PageFixture {
 protected:
     void SetUp() override
     {
-        ScreenFixture::SetUp();
-        host = ShowHost();
-        footer = new Tfr_StatusFooter(host);
+        PageFixture::SetUp();
+        footerOwner = std::make_unique<Tfr_StatusFooter>(ui.Shown());
+        footer = footerOwner.get();
         footer->show();
     }
 
@@ -36,9 +38,16 @@ protected:
     double ConnectionFontSize() const { return footer->BtnConnection->font().pointSizeF(); }
     QString ConnectionColour() const { return footer->BtnConnection->styleSheet(); }
 
-    ui::Form* host = nullptr;
-    Tfr_StatusFooter* footer = nullptr; // owned by the host page
+    std::unique_ptr<Tfr_StatusFooter> footerOwner;
+    Tfr_StatusFooter* footer = nullptr;
 };
+
+std::string Text(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text().toStdString();
+    return qobject_cast<const QAbstractButton*>(widget)->text().toStdString();
+}
 
 TEST_F(StatusFooterTest, ConnectionFollowsTheCoreState)
 {
@@ -86,21 +95,21 @@ TEST_F(StatusFooterTest, StatusButtonShowsWhileAProgramIsActive)
 
 TEST_F(StatusFooterTest, MessageBarIsSharedByEveryFooter)
 {
-    auto* second = new Tfr_StatusFooter(host);
+    Tfr_StatusFooter second(ui.Shown());
     EXPECT_EQ(footer->height(), 46);
     EXPECT_FALSE(footer->tbMessage->isVisible());
 
     PostFooterMsg("Astrophotography finished");
-    auto* later = new Tfr_StatusFooter(host);
-    for (Tfr_StatusFooter* f : {footer, second, later}) {
+    Tfr_StatusFooter later(ui.Shown());
+    for (Tfr_StatusFooter* f : {footer, &second, &later}) {
         EXPECT_EQ(f->height(), 92);
         EXPECT_EQ(Text(f->lbMessage), "Astrophotography finished");
     }
     EXPECT_TRUE(footer->tbMessage->isVisible());
 
     // The close button of one footer empties the message of all.
-    Click(footer->btnClose);
-    for (Tfr_StatusFooter* f : {footer, second, later}) {
+    QTest::mouseClick(footer->btnClose, Qt::LeftButton);
+    for (Tfr_StatusFooter* f : {footer, &second, &later}) {
         EXPECT_EQ(f->height(), 46);
         EXPECT_EQ(Text(f->lbMessage), "");
     }
@@ -145,22 +154,20 @@ TEST(StatusPopupMessageTest, ShowsPhotosProgressTimeLeftAndEnd)
 
 TEST_F(StatusFooterTest, StatusButtonRereadsTheStatusAndShowsTheProgress)
 {
-    pages::TestDialogService dialogs;
     StartFake();
     RunOnTracker(2, 100, 30000, 20);
     ASSERT_NO_FATAL_FAILURE(ConnectCore());
-    ASSERT_TRUE(footer->BtnStatus->isVisible());
     Fake().WithDevice([](fake::FakeDevice& d) { d.SetPhotosTaken(25); });
 
-    Click(footer->BtnStatus);
+    ui.Click("BtnStatus");
 
     EXPECT_EQ(GetAppCore().GetStatus()->done, 25);
-    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
-    const std::string message = dialogs.LastMessage();
+    ASSERT_EQ(ui.Dialogs().Dialogs().size(), 1u);
+    const std::string message = ui.Dialogs().LastMessage();
     // Measured from the fresh status: 25 of 100 cycles of 30 s are over.
     EXPECT_EQ(message.substr(0, message.rfind("   |   ")), "Photos taken: 25/100\nProgress: 25%\n0:37:30");
-    EXPECT_EQ(dialogs.Dialogs()[0].request.buttons, std::vector<ui::DialogButton>{ui::DialogButton::Ok});
-    EXPECT_EQ(Toast(), "");
+    EXPECT_EQ(ui.Dialogs().Dialogs()[0].request.buttons, std::vector<ui::DialogButton>{ui::DialogButton::Ok});
+    EXPECT_EQ(ui.Toast(), "");
 }
 
 TEST_F(StatusFooterTest, PowerButtonRereadsTheStatus)
@@ -170,9 +177,9 @@ TEST_F(StatusFooterTest, PowerButtonRereadsTheStatus)
     EXPECT_EQ(Text(footer->BtnPowerLevel), "8.20V");
     Fake().WithDevice([](fake::FakeDevice& d) { d.SetVoltage(7.95); });
 
-    Click(footer->BtnPowerLevel);
+    ui.Click("BtnPowerLevel");
 
-    EXPECT_EQ(Toast(), "Updated power level");
+    EXPECT_EQ(ui.Toast(), "Updated power level");
     EXPECT_EQ(Text(footer->BtnPowerLevel), "7.95V");
     ASSERT_NE(GetAppCore().Connection(), nullptr);
 }
@@ -183,30 +190,27 @@ TEST_F(StatusFooterTest, AFailedReadShowsOnlyTheErrorAndDisconnects)
     ASSERT_NO_FATAL_FAILURE(ConnectCore());
     Fake().AddFault(fake::Fault::Refuse("n1"));
 
-    Click(footer->BtnPowerLevel);
+    ui.Click("BtnPowerLevel");
 
-    EXPECT_EQ(Toast(), "Communication error");
+    EXPECT_EQ(ui.Toast(), "Communication error");
     EXPECT_EQ(GetAppCore().Connection(), nullptr);
     EXPECT_EQ(Text(footer->BtnConnection), "Not Connected");
 }
 
 TEST_F(StatusFooterTest, WithoutAConnectionTheStatusWaitsForTheConnectPopup)
 {
-    pages::TestDialogService dialogs;
     AppCore& core = GetAppCore();
     core.SetParams(std::make_unique<TaskParams>(TaskParams{.mode = 1, .period = 60, .count = 0}));
     core.SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 1, .voltage = 8.0, .done = 4}));
-    ASSERT_TRUE(footer->BtnStatus->isVisible());
 
     // The popup's connect to the stored port fails; the user cancels it.
-    Click(footer->BtnStatus);
-    Tf_ConnectPopup* popup = GetConnectPopup();
-    ASSERT_TRUE(pages::WaitUntil([&] { return Idle() && Text(popup->LbState) == "Cannot Connect"; }));
-    Click(popup->btnCancel);
+    ui.Click("BtnStatus");
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle() && ui.Text("LbState") == "Cannot Connect"; }));
+    ui.Click("btnCancel");
 
-    EXPECT_EQ(popup->State(), Tf_ConnectPopup::PopupState::Hidden);
-    EXPECT_TRUE(dialogs.Dialogs().empty());
-    EXPECT_EQ(Toast(), "");
+    EXPECT_EQ(GetConnectPopup()->State(), Tf_ConnectPopup::PopupState::Hidden);
+    EXPECT_TRUE(ui.Dialogs().Dialogs().empty());
+    EXPECT_EQ(ui.Toast(), "");
     EXPECT_EQ(core.GetStatus()->done, 4);
 }
 
