@@ -9,17 +9,21 @@
 #include "screens/Tf_PolarScope.h"
 #include "screens/Tfr_StatusFooter.h"
 
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
 
-class MainMenuDevicePagesTest : public ScreenFixture {
+// The menu is the program's first main form, as at start-up: each test runs in a process of
+// its own.
+class MainMenuDevicePagesTest : public TrackerFixture {
 protected:
     void SetUp() override
     {
-        ScreenFixture::SetUp();
+        TrackerFixture::SetUp();
+        app::GetFormsMan();
         menu.reset(CreateMainForm());
         app::GetShellHooks().messageDialog = [this](const std::string&, const std::string& message,
                                                     const std::string&, const std::string&,
@@ -31,6 +35,14 @@ protected:
 
     ui::Form* Top() const { return app::GetFormsMan().TopForm(); }
 
+    // A tap as the user makes it: only on a shown, enabled button.
+    static void Click(QToolButton* button)
+    {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    pages::TempProgramFolder folder;
     std::unique_ptr<Tf_Main> menu;
     std::vector<std::string> messages;
     app::DialogCloseHandler answer;
