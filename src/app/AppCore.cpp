@@ -97,6 +97,7 @@ void AppCore::SetConnectionState(ConnectionState state)
 void AppCore::AttachConnection(std::unique_ptr<CMC_Quor> connection)
 {
     connectionState_ = ConnectionState::Idle;
+    DropConnection();
     connection_ = std::move(connection);
     app::MessageBus::Default().Send(QuorConnectionChangedMessage{});
 }
@@ -105,6 +106,8 @@ void AppCore::Disconnect(bool notify, bool wifiOff)
 {
     if (!connection_)
         return;
+    // Background users stop first, so that the last request goes out alone.
+    app::MessageBus::Default().Send(QuorConnectionClosingMessage{});
     // At most one request, and whatever it gives, the connection goes.
     if (wifiOff)
         connection_->SwitchWifiOff(0);
@@ -314,9 +317,17 @@ void AppCore::SetClock(std::function<int64_t()> clock)
     clock_ = std::move(clock);
 }
 
+void AppCore::DropConnection()
+{
+    if (!connection_)
+        return;
+    app::MessageBus::Default().Send(QuorConnectionClosingMessage{});
+    connection_.reset();
+}
+
 void AppCore::ResetForTests()
 {
-    connection_.reset();
+    DropConnection();
     connectionState_ = ConnectionState::Idle;
     deviceName_.clear();
     status_.reset();

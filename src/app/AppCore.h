@@ -24,6 +24,9 @@ enum class EditionCode : char { Kelvane = 'K', Brisolt = 'B', Tarnquil = 'T' };
 struct QuorStatusChangedMessage {};
 // The connection was attached or dropped, or the connection state was set.
 struct QuorConnectionChangedMessage {};
+// The held connection is about to be destroyed and is still whole: whoever runs work on it
+// in the background stops and joins that work here, before it can reach a freed connection.
+struct QuorConnectionClosingMessage {};
 
 // The application core: the one tracker connection, the last task status and parameters
 // read from the tracker, the version and edition, and the finish notice, which watches a
@@ -40,12 +43,13 @@ public:
     ConnectionState GetConnectionState() const { return connectionState_; }
     // Stores the state and sends QuorConnectionChangedMessage, also for an unchanged value.
     void SetConnectionState(ConnectionState state);
-    // State Idle, then the connection is held, then QuorConnectionChangedMessage.
+    // State Idle, then the connection is held, then QuorConnectionChangedMessage. A connection
+    // held before is announced as closing and destroyed first.
     void AttachConnection(std::unique_ptr<CMC_Quor> connection);
     // The held connection (null when not connected); pages and the task runner call the
     // driver through it. Only AttachConnection sets it and only Disconnect destroys it.
     CMC_Quor* Connection() const { return connection_.get(); }
-    // Without a connection does nothing. Otherwise asks the tracker to switch its WiFi off
+    // Without a connection does nothing. Otherwise sends QuorConnectionClosingMessage, asks the tracker to switch its WiFi off
     // (wifiOff) or, with notify, clears its app-connected flag (the result is not looked at),
     // then destroys the connection, empties the device name and sends
     // QuorConnectionChangedMessage. The stored records and the finish timer stay.
@@ -132,6 +136,8 @@ public:
 
 private:
     ui::Timer& EnsureFinishTimer();
+    // Announces the held connection's end while it is whole, then destroys it.
+    void DropConnection();
     void ArmFinishTimer(double period, int32_t count, double elapsed);
 
     std::unique_ptr<CMC_Quor> connection_;

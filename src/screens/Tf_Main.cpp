@@ -6,10 +6,14 @@
 #include "app/FormsMan.h"
 #include "app/MessageBus.h"
 #include "app/TStyleChangedMessage.h"
+#include "engine/QuorManager.h"
+#include "foundation/Translate.h"
 #include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Location.h"
 #include "screens/Tf_Settings.h"
+#include "screens/Tf_Manual.h"
+#include "screens/Tf_PolarScope.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "ui/EventBoundary.h"
 #include "ui/MainWindow.h"
@@ -89,7 +93,11 @@ Tf_Main::Tf_Main(QWidget* parent) : ui::Form(parent)
     for (QToolButton* button :
          {btParamsAP, btParamsATL, btParamsReg, btParamsLong, btManual, btPolarScope, btSettings})
         button->hide();
+    btManual->show();
+    btPolarScope->show();
     btSettings->show();
+    ui::Connect(btManual, &QToolButton::clicked, this, [this] { btManualClick(); });
+    ui::Connect(btPolarScope, &QToolButton::clicked, this, [this] { btPolarScopeClick(); });
     ui::Connect(btSettings, &QToolButton::clicked, this, [this] { btSettingsClick(); });
 
     OnShow = [this] { FormShow(); };
@@ -170,6 +178,27 @@ QToolButton* Tf_Main::ModeButton(int mode) const
     default:
         return nullptr;
     }
+}
+
+void Tf_Main::btManualClick()
+{
+    RunGuarded(Translate("Proceed to stop?"), "Stop", &Tf_Main::OpenManualGuarded, this);
+}
+
+void Tf_Main::OpenManualGuarded(void* user, bool ok, bool proceed)
+{
+    auto* menu = static_cast<Tf_Main*>(user);
+    if (ok && proceed) {
+        PostFooterMsg("");
+        app::GetFormsMan().OpenForm(GetManualForm());
+    }
+    menu->fr_StatusFooter->OnConnectionOrStatusChanged();
+}
+
+void Tf_Main::btPolarScopeClick()
+{
+    PostFooterMsg("");
+    app::GetFormsMan().OpenForm(GetPolarScopeForm());
 }
 
 void Tf_Main::btSettingsClick()

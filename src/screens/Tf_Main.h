@@ -29,6 +29,12 @@ public:
     // The button of a shooting mode; null for a code without one.
     QToolButton* ModeButton(int mode) const;
 
+    void btManualClick();
+    void btPolarScopeClick();
+    // The guarded opening's continuation: the manual page opens once connected and nothing
+    // stands in its way; the footer is refreshed in every case. The user is the main menu.
+    static void OpenManualGuarded(void* user, bool ok, bool proceed);
+
     // Set until the first showing.
     bool firstShow = true;
 

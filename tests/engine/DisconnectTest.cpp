@@ -64,4 +64,34 @@ TEST_F(DisconnectEdgeTest, ASilentTrackerStillLosesTheConnection)
     EXPECT_EQ(events_, (std::vector<std::string>{"connection"}));
 }
 
+// Whoever works on the connection in the background hears of its end while it is whole,
+// before the last request and before the connection message.
+TEST_F(DisconnectEdgeTest, ClosingIsAnnouncedWhileTheConnectionIsWhole)
+{
+    struct Seen {
+        bool connected;
+        size_t requests;
+        size_t events;
+    };
+    std::vector<Seen> seen;
+    const int id = app::MessageBus::Default().Subscribe<QuorConnectionClosingMessage>([&](const auto&) {
+        seen.push_back({GetAppCore().Connection() != nullptr, link_.Requests().size(), events_.size()});
+    });
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    GetAppCore().Disconnect(true, false);
+    // A replaced connection and the tests' reset announce it too; a reset without one does not.
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    GetAppCore().ResetForTests();
+    GetAppCore().ResetForTests();
+    app::MessageBus::Default().Unsubscribe(id);
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].connected);
+    EXPECT_EQ(seen[0].requests, 0u);
+    EXPECT_EQ(seen[0].events, 0u);
+    EXPECT_TRUE(seen[1].connected);
+    EXPECT_TRUE(seen[2].connected);
+}
+
 } // namespace

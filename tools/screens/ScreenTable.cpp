@@ -16,6 +16,8 @@
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Location.h"
 #include "screens/Tf_Main.h"
+#include "screens/Tf_Manual.h"
+#include "screens/Tf_PolarScope.h"
 #include "screens/Tf_ResponseTime.h"
 #include "screens/Tf_Settings.h"
 #include "screens/Tf_WifiConfig.h"
@@ -66,6 +68,17 @@ void ForgetRunningProgram()
     GetAppCore().SetParams(nullptr);
     GetAppCore().SetStatus(nullptr);
     PostFooterMsg("");
+}
+
+// The polar clock at a saved site, degrees (longitude positive West).
+QWidget* OpenPolarClock(ScreenStage& stage, double latitude, double longitude)
+{
+    app::CLocManager& location = app::GetLocManager();
+    location.SetLatitude(latitude * 0.017453292519943295);
+    location.SetLongitude(longitude * 0.017453292519943295);
+    location.SetLocationSet(true);
+    stage.Open(*GetPolarScopeForm());
+    return nullptr;
 }
 
 QWidget* OpenMessageBox()
@@ -163,6 +176,12 @@ const std::vector<ScreenRow>& ScreenTable()
              stage.Open(*GetResponseTimeForm());
              return nullptr;
          }},
+        {"manual", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(*GetManualForm());
+             return nullptr;
+         }},
+        {"polar-clock-north", [](ScreenStage& stage) { return OpenPolarClock(stage, 48.1, -11.5); }},
+        {"polar-clock-south", [](ScreenStage& stage) { return OpenPolarClock(stage, -33.9, -151.2); }},
     };
     return rows;
 }
