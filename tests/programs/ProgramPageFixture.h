@@ -76,6 +76,12 @@ protected:
     void Connect(uint8_t major = 3, uint8_t minor = 10)
     {
         link_ = std::make_unique<FakeLink>(Firmware(major, minor));
+        ConnectAgain();
+    }
+
+    // A new connection to the same tracker, as after a restart of the program.
+    void ConnectAgain()
+    {
         std::unique_ptr<CMC_Quor> quor = link_->Connect<CMC_Quor>();
         ASSERT_TRUE(quor);
         quor->SetCommandWait([this](int32_t ms) { link_->Tracker().AdvanceTime(ms); });
