@@ -274,7 +274,11 @@ void Tf_ParamsAP::FormClose()
     }
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    // The close handler also runs when the name dialog covers the page: the name the user
+    // loaded or saved last stays the one the dialog proposes.
+    const std::string current = currentProfileName_;
     SaveProfile(profiles::kAutoProfile);
+    currentProfileName_ = current;
 }
 
 void Tf_ParamsAP::OnConnectionChanged()
