@@ -5,8 +5,14 @@
 #include "app/MessageDlgX.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "programs/ProfileStore.h"
+#include "programs/Tf_ParamsAP.h"
+#include "programs/Tf_ProfileSave.h"
+#include "ui/NumberBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMessageBox>
 
 namespace {
@@ -21,6 +27,14 @@ app::Tf_DialogX& DialogX()
 {
     static app::Tf_DialogX* dialog = new app::Tf_DialogX;
     return *dialog;
+}
+
+// The Astrophotography page as the main menu opens it, with a few saved profiles.
+void OpenParamsAP()
+{
+    for (const char* name : {"Milky Way 20 s", "Orion \"M42\"", "Andromeda"})
+        profiles::SaveProfile("p.aph", name, false, [](profiles::ProfileFields&) {});
+    GetParamsAPForm()->Open();
 }
 
 QWidget* OpenMessageBox()
@@ -56,6 +70,23 @@ const std::vector<ScreenRow>& ScreenTable()
         {"message-box", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              return OpenMessageBox();
+         }},
+        {"params-ap", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             return nullptr;
+         }},
+        {"params-ap-custom-error", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             Tf_ParamsAP* page = GetParamsAPForm();
+             page->findChild<QComboBox*>("cbObject")->setCurrentIndex(5);
+             page->findChild<ui::NumberBox*>("EdDps")->SetValue(0.5);
+             page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
+             return nullptr;
+         }},
+        {"profile-save", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(Demo());
+             GetProfileSaveForm()->Show("Milky Way 20 s", [](const std::string&) {});
+             return nullptr;
          }},
     };
     return rows;
