@@ -163,7 +163,7 @@ TEST_F(ParamsAPTest, ACancelledConnectRunsNothing)
     ASSERT_EQ(popups_.size(), 1u);
     popups_[0].continuation(popups_[0].user, app::kConnectCancelled);
     EXPECT_EQ(GetAppCore().GetParams(), nullptr);
-    EXPECT_FALSE(ui.Dialogs().HasOpen());
+    EXPECT_FALSE(dialogs_.HasOpen());
 }
 
 TEST_F(ParamsAPTest, AnotherRunningProgramIsReplacedOnlyAfterConfirmation)
@@ -173,14 +173,14 @@ TEST_F(ParamsAPTest, AnotherRunningProgramIsReplacedOnlyAfterConfirmation)
     OpenPage();
     EXPECT_EQ(ui.Text("btAction"), "Run");
     ui.Click("btAction");
-    ASSERT_TRUE(ui.Dialogs().HasOpen());
-    EXPECT_EQ(ui.Dialogs().LastMessage(), "Regular-Exposure Time-lapse is in progress. Run a new Astrophotography?");
-    ui.Dialogs().Answer(ui::ModalResult::Cancel);
+    ASSERT_TRUE(dialogs_.HasOpen());
+    EXPECT_EQ(dialogs_.LastMessage(), "Regular-Exposure Time-lapse is in progress. Run a new Astrophotography?");
+    dialogs_.Answer(ui::ModalResult::Cancel);
     EXPECT_EQ(TrackerProgram(), kShootingRegularTimeLapse);
     EXPECT_EQ(ui.Text("btAction"), "Run");
 
     ui.Click("btAction");
-    ui.Dialogs().Answer(ui::ModalResult::Ok);
+    dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), kShootingAstrophotography);
     EXPECT_EQ(ui.Text("btAction"), "Stop");
 }
@@ -215,9 +215,9 @@ TEST_F(ParamsAPTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndStopsIt
     EXPECT_EQ(ui.Text("lbSessionLength"), end); // counted from the program's own start
 
     ui.Click("btAction");
-    ASSERT_TRUE(ui.Dialogs().HasOpen());
-    EXPECT_EQ(ui.Dialogs().LastMessage(), "Astrophotography is in progress. Proceed to stop?");
-    ui.Dialogs().Answer(ui::ModalResult::Ok);
+    ASSERT_TRUE(dialogs_.HasOpen());
+    EXPECT_EQ(dialogs_.LastMessage(), "Astrophotography is in progress. Proceed to stop?");
+    dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), 0);
     EXPECT_EQ(ui.Text("btAction"), "Run");
     EXPECT_TRUE(ui.Enabled("sbExposure"));
@@ -284,7 +284,7 @@ TEST_F(ParamsAPTest, ACustomRateIsCheckedAgainstTheTrackersLimits)
     SelectCustom("0.0");
     ui.SetChecked("CbDithering", true);
     page.DoAction();
-    EXPECT_EQ(ui.Toast(), "Dithering needs a tracking rate above 0");
+    EXPECT_EQ(LastToast(), "Dithering needs a tracking rate above 0");
     EXPECT_EQ(TrackerProgram(), 0);
     EXPECT_EQ(GetAppCore().GetParams(), nullptr);
 

@@ -124,8 +124,8 @@ TEST_F(ParamsBaseTest, AValidationErrorIsToastedBeforeTheLocationTestAndNothingR
     page.mode = kShootingAstrophotography;
     page.error = "Invalid Speed";
     page.DoAction();
-    EXPECT_EQ(ui.Toast(), "Invalid Speed");
-    EXPECT_TRUE(ui.Dialogs().Dialogs().empty());
+    EXPECT_EQ(LastToast(), "Invalid Speed");
+    EXPECT_TRUE(dialogs_.Dialogs().empty());
     EXPECT_TRUE(Ops().empty());
 }
 
@@ -135,11 +135,11 @@ TEST_F(ParamsBaseTest, SkyProgramsNeedASavedLocationTheTimeLapsesDoNot)
     for (int mode : {1, 4}) {
         page.mode = mode;
         page.DoAction();
-        ASSERT_TRUE(ui.Dialogs().HasOpen());
+        ASSERT_TRUE(dialogs_.HasOpen());
         const std::string name = mode == 1 ? "Astrophotography" : "Astro Time-lapse";
-        EXPECT_EQ(ui.Dialogs().LastMessage(), name + " requires location to be set. Please check location settings.");
-        EXPECT_EQ(ui.Dialogs().Dialogs().back().request.buttons.size(), 1u);
-        ui.Dialogs().Answer(ui::ModalResult::Ok);
+        EXPECT_EQ(dialogs_.LastMessage(), name + " requires location to be set. Please check location settings.");
+        EXPECT_EQ(dialogs_.Dialogs().back().request.buttons.size(), 1u);
+        dialogs_.Answer(ui::ModalResult::Ok);
         EXPECT_TRUE(Ops().empty());
     }
     page.mode = kShootingLongTimeLapse;
@@ -150,8 +150,8 @@ TEST_F(ParamsBaseTest, SkyProgramsNeedASavedLocationTheTimeLapsesDoNot)
     SetLocationSaved(true);
     page.mode = kShootingAstroTimeLapse;
     page.DoAction(); // the Long program is active: the runner asks first
-    ASSERT_TRUE(ui.Dialogs().HasOpen());
-    ui.Dialogs().Answer(ui::ModalResult::Ok);
+    ASSERT_TRUE(dialogs_.HasOpen());
+    dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), kShootingAstroTimeLapse);
 }
 
@@ -163,14 +163,14 @@ TEST_F(ParamsBaseTest, StopAsksWritesZeroAndTheStoredStatusShowsNoProgram)
     ASSERT_EQ(ActionText(), "Stop");
 
     page.DoAction();
-    ASSERT_TRUE(ui.Dialogs().HasOpen());
-    EXPECT_EQ(ui.Dialogs().LastMessage(), "Regular-Exposure Time-lapse is in progress. Proceed to stop?");
-    ui.Dialogs().Answer(ui::ModalResult::Cancel);
+    ASSERT_TRUE(dialogs_.HasOpen());
+    EXPECT_EQ(dialogs_.LastMessage(), "Regular-Exposure Time-lapse is in progress. Proceed to stop?");
+    dialogs_.Answer(ui::ModalResult::Cancel);
     EXPECT_EQ(TrackerProgram(), 2);
     EXPECT_EQ(ActionText(), "Stop");
 
     page.DoAction();
-    ui.Dialogs().Answer(ui::ModalResult::Ok);
+    dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), 0);
     EXPECT_EQ(GetAppCore().GetStatus()->mode, 0);
     EXPECT_TRUE(GetAppCore().statusStale);
@@ -186,8 +186,8 @@ TEST_F(ParamsBaseTest, StopOfAProgramWhoseFramesAreAllTakenOnlySaysItIsDone)
     ASSERT_EQ(ActionText(), "Stop");
     RunOnTracker(2, 5, 2000, 5); // meanwhile the last frame was taken
     page.DoAction();
-    EXPECT_FALSE(ui.Dialogs().HasOpen());
-    EXPECT_EQ(ui.Toast(), "Regular-Exposure Time-lapse already done");
+    EXPECT_FALSE(dialogs_.HasOpen());
+    EXPECT_EQ(LastToast(), "Regular-Exposure Time-lapse already done");
     EXPECT_EQ(ActionText(), "Run");
     for (const MemoryOp& op : Ops())
         EXPECT_EQ(op.kind, 'r');
@@ -200,10 +200,10 @@ TEST_F(ParamsBaseTest, AFailedStopStillShowsNoProgramThenSaysSoAndDisconnects)
     ASSERT_TRUE(RefreshStatus());
     page.DoAction();
     Tracker().AddFault(fake::Fault::Silent());
-    ui.Dialogs().Answer(ui::ModalResult::Ok);
+    dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(ActionText(), "Run");
     EXPECT_EQ(GetAppCore().GetStatus()->mode, 0);
-    EXPECT_EQ(ui.Toast(), "Communication error");
+    EXPECT_EQ(LastToast(), "Communication error");
     EXPECT_EQ(GetAppCore().Connection(), nullptr);
 }
 

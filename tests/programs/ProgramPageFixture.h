@@ -105,12 +105,17 @@ protected:
 
     static void SetLocationSaved(bool saved) { KVStore::StoreInt("loc.set", saved ? 1 : 0); }
 
+    // The toast showing now; empty when none shows.
+    std::string LastToast() const { return ui.Toast(); }
+
     struct Popup {
         app::ConnectContinuation continuation = nullptr;
         void* user = nullptr;
     };
 
     pages::PageHarness ui;
+    const pages::TempProgramFolder& folder_ = ui.Folder();
+    pages::TestDialogService& dialogs_ = ui.Dialogs();
     std::unique_ptr<FakeLink> link_;
     std::vector<Popup> popups_;
 };
