@@ -1,8 +1,11 @@
 #include "programs/Tf_ParamsAP.h"
 
 #include "app/QuorStatus.h"
+#include "app/TStyleChangedMessage.h"
+#include "foundation/Translate.h"
 #include "programs/ProgramPageFixture.h"
 #include "programs/Tf_ProfileSave.h"
+#include "ui/Application.h"
 #include "ui/NumberBox.h"
 
 #include <QDateTime>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -139,6 +143,16 @@ TEST_F(ParamsAPTest, RunWritesTheRecordIntoTheTrackersMemory)
         EXPECT_FALSE(ui.Enabled("sbExposure"));
         GetAppCore().ResetForTests();
     }
+}
+
+TEST_F(ParamsAPTest, TheActionTakesTheValueStillBeingTyped)
+{
+    Connect();
+    Tf_ParamsAP& page = OpenPage();
+    ui.Focus("sbExposure");
+    ui.Type("sbExposure", "30");
+    page.DoAction(); // by a key, say: the box still has the focus
+    EXPECT_EQ(Memory(44, 4), (std::vector<uint8_t>{0x2C, 0x01, 0, 0})); // 300 tenths
 }
 
 TEST_F(ParamsAPTest, ARecordBuiltBeforeTheConnectionIsBuiltAgainForTheConnectedFirmware)
@@ -334,6 +348,27 @@ TEST_F(ParamsAPTest, TheDitheringRowFollowsTheConnectedTrackerWithoutReopening)
     GetAppCore().Disconnect(false, false);
     EXPECT_TRUE(ui.Enabled("TbDithering"));
     EXPECT_EQ(page.BuildTask(nullptr).dither, 1);
+}
+
+TEST_F(ParamsAPTest, ALanguageChangeShowsEveryTextAgainInTheNewLanguage)
+{
+    OpenPage();
+    ui.Pick("cbObject", "0.5x Sidereal");
+    SetTranslator([](std::string_view text) -> std::string {
+        const std::map<std::string_view, std::string> german{
+            {"Run", "Starten"}, {"Sidereal", "Siderisch"}, {"Custom", "Eigene"}, {"%s hour(s)", "%s Stunde(n)"}};
+        const auto it = german.find(text);
+        return it == german.end() ? std::string(text) : it->second;
+    });
+    ui::Application::LanguageChanged();
+    app::MessageBus::Default().Send(app::TStyleChangedMessage{}); // as the language manager does
+    EXPECT_TRUE(ui.WaitFor([&] { return ui.Text("btAction") == "Starten"; }));
+    EXPECT_EQ(ui.Items("cbObject"),
+              (std::vector<std::string>{"Siderisch", "Solar", "Lunar", "0.5x Siderisch", "2x Siderisch", "Eigene"}));
+    EXPECT_EQ(ui.Text("cbObject"), "0.5x Siderisch");
+    EXPECT_EQ(ui.Text("lbSessionLength").rfind("0.2 Stunde(n) | ", 0), 0u) << ui.Text("lbSessionLength");
+    SetTranslator(nullptr);
+    ui::Application::LanguageChanged();
 }
 
 // ---- profiles through the page ----
