@@ -223,9 +223,14 @@ TEST_F(ParamsBaseTest, TheErrorBarOpensForATextAndClosesForNone)
     EXPECT_TRUE(pages::WaitUntil([&] { return page.ErrorBar()->Height() >= 50.0; }));
     page.ShowError("Another");
     EXPECT_GE(page.ErrorBar()->Height(), 50.0);
-    // Opened and closed again before the first frame: the bar ends closed.
+    // A text again while the bar is closing: it ends open, showing that text.
     page.ShowError("");
     page.ShowError("x");
+    pages::ProcessEventsFor(400);
+    EXPECT_GE(page.ErrorBar()->Height(), 50.0);
+    // Cleared again while it is opening: it ends closed.
+    page.ShowError("");
+    page.ShowError("y");
     page.ShowError("");
     EXPECT_TRUE(pages::WaitUntil([&] { return page.ErrorBar()->height() == 0; }));
     pages::ProcessEventsFor(300);
