@@ -2,14 +2,16 @@
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
+#include "app/LangManager.h"
+#include "app/LocManager.h"
 #include "astro/AstroFormat.h"
-#include "astro/CLocation.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "programs/PageParts.h"
 #include "programs/ProfileStore.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
+#include "screens/Tfr_StatusFooter.h"
 #include "ui/EventBoundary.h"
 #include "ui/NumberBox.h"
 #include "ui/Switch.h"
@@ -79,7 +81,8 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
       labSessionLength_(MakeCaption("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
       tbRate_(nullptr), tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr),
       cbDithering_(new QCheckBox), sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)),
-      swWifiOffOnStart_(new ui::Switch), profileList_(new Tfr_ProfileList), rates_(cbObject_, &RateItemText)
+      swWifiOffOnStart_(new ui::Switch), profileList_(new Tfr_ProfileList), frStatusFooter_(new Tfr_StatusFooter),
+      rates_(cbObject_, &RateItemText)
 {
     setObjectName("Tf_ParamsAP");
     SetCaption("Astrophotography");
@@ -127,6 +130,7 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     tbDithering_ = MakeRow("TbDithering", MakeCaption("LabDithering", "Dithering Range (Arcmin)"),
                            {cbDithering_, sbDithering_});
     swWifiOffOnStart_->setObjectName("swWifiOffOnStart");
+    frStatusFooter_->setObjectName("fr_StatusFooter");
 
     auto* rows = new QWidget;
     rows->setObjectName("vsbContent");
@@ -155,6 +159,8 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(ErrorBar());
     layout->addWidget(vsb_, 1);
+    layout->addSpacing(1);
+    layout->addWidget(frStatusFooter_);
 
     app::AlignBackButton(btBack_);
     app::KeyboardScroller::Attach(keyboardScroller_, this, vsb_, nullptr);
@@ -272,7 +278,7 @@ TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
     TaskParams record;
     record.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
     record.mode = kShootingAstrophotography;
-    record.clockwise = GetLocation()->latitude >= 0.0;
+    record.clockwise = app::GetLocManager().IsNorthern();
     const double exposure = sbExposure_->Value();
     record.basePeriod = sbInterExpInterval_->Value() + exposure;
     record.count = pictures ? static_cast<int32_t>(sbPictures_->Value()) : 0;
@@ -403,6 +409,9 @@ void Tf_ParamsAP::LoadProfile(const std::string& name)
     swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
     currentProfileName_ = loaded.name;
     BuildTask(nullptr);
+    // The caption is needed only where the required time's text is not self-explaining.
+    const std::string language = app::GetLangManager().CurrentCode();
+    labSessionLength_->setVisible(language == "ja" || language == "zh");
 }
 
 void Tf_ParamsAP::SaveProfile(const std::string& name)

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class Tfr_ProfileList;
+class Tfr_StatusFooter;
 
 namespace ui {
 class NumberBox;
@@ -85,6 +86,7 @@ private:
     ui::NumberBox* sbDithering_;
     ui::Switch* swWifiOffOnStart_;
     Tfr_ProfileList* profileList_;
+    Tfr_StatusFooter* frStatusFooter_;
 
     // cbObject's entries; the empty value is "Custom".
     app::ComboBinder<Nullable<TrackingRate>> rates_;

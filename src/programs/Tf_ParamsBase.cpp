@@ -2,13 +2,13 @@
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
+#include "app/LocManager.h"
 #include "app/MessageDlgX.h"
 #include "app/QuorStatus.h"
 #include "app/ShellHooks.h"
 #include "app/TStyleChangedMessage.h"
 #include "app/Toaster.h"
 #include "engine/QuorManager.h"
-#include "foundation/KVStore.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "ui/StyleSheets.h"
@@ -30,12 +30,6 @@ constexpr double kClosedHeight = 0.1;
 constexpr double kOpenHeight = 50.0;
 constexpr double kErrorAnimationSeconds = 0.2;
 constexpr int kErrorMargin = 5;
-
-// The observer site was saved at least once.
-bool LocationIsSet()
-{
-    return KVStore::LoadInt("loc.set", 0) != 0;
-}
 
 } // namespace
 
@@ -147,7 +141,7 @@ void Tf_ParamsBase::StartRun()
         return;
     }
     const int mode = GetShootingMode();
-    if ((mode == kShootingAstrophotography || mode == kShootingAstroTimeLapse) && !LocationIsSet()) {
+    if ((mode == kShootingAstrophotography || mode == kShootingAstroTimeLapse) && !app::GetLocManager().IsLocationSet()) {
         const std::string name = Translate(ModeName(mode));
         const std::string message = Format(
             Translate("%s requires location to be set.") + " " + Translate("Please check location settings."), {name});

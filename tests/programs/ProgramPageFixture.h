@@ -8,6 +8,7 @@
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
+#include "app/LocManager.h"
 #include "app/MessageDlgX.h"
 #include "app/ShellHooks.h"
 #include "app/Toaster.h"
@@ -103,7 +104,7 @@ protected:
         Tracker().ClearRequests();
     }
 
-    static void SetLocationSaved(bool saved) { KVStore::StoreInt("loc.set", saved ? 1 : 0); }
+    static void SetLocationSaved(bool saved) { app::GetLocManager().SetLocationSet(saved); }
 
     // The toast showing now; empty when none shows.
     std::string LastToast() const { return ui.Toast(); }
