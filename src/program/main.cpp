@@ -1,6 +1,7 @@
 // tracker-console: the program's entry.
 
 #include "app/AppInit.h"
+#include "programs/ProgramButtons.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Main.h"
 #include "ui/Application.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv)
         [&application] {
             app::StartUpInit();
             InstallConnectHooks();
-            CreateMainForm()->Show();
+            Tf_Main* menu = CreateMainForm();
+            AttachProgramPages(*menu);
+            menu->Show();
             return application.exec();
         },
         waitForUser);

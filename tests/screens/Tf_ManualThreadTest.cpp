@@ -123,7 +123,9 @@ struct TurnCase {
 
 class ManualTurnTest : public ManualPageTest, public testing::WithParamInterface<TurnCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ManualTurnTest, testing::Values(TurnCase{"BtnR", false}, TurnCase{"BtnL", true}));
+INSTANTIATE_TEST_SUITE_P(Buttons, ManualTurnTest,
+                         testing::Values(TurnCase{"BtnR", false}, TurnCase{"BtnL", true}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
 {

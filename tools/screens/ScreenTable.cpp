@@ -13,6 +13,9 @@
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
+#include "programs/ProfileStore.h"
+#include "programs/Tf_ParamsAP.h"
+#include "programs/Tf_ProfileSave.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Location.h"
 #include "screens/Tf_Main.h"
@@ -21,8 +24,11 @@
 #include "screens/Tf_ResponseTime.h"
 #include "screens/Tf_Settings.h"
 #include "screens/Tf_WifiConfig.h"
+#include "ui/NumberBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMessageBox>
 
 #include <cstring>
@@ -40,6 +46,14 @@ app::Tf_DialogX& DialogX()
 {
     static app::Tf_DialogX* dialog = new app::Tf_DialogX;
     return *dialog;
+}
+
+// The Astrophotography page as the main menu opens it, with a few saved profiles.
+void OpenParamsAP()
+{
+    for (const char* name : {"Milky Way 20 s", "Orion \"M42\"", "Andromeda"})
+        profiles::SaveProfile("p.aph", name, false, [](profiles::ProfileFields&) {});
+    GetParamsAPForm()->Open();
 }
 
 // The main menu as a page of the stage. Its first showing tries to connect: the stored choice
@@ -182,6 +196,23 @@ const std::vector<ScreenRow>& ScreenTable()
          }},
         {"polar-clock-north", [](ScreenStage& stage) { return OpenPolarClock(stage, 48.1, -11.5); }},
         {"polar-clock-south", [](ScreenStage& stage) { return OpenPolarClock(stage, -33.9, -151.2); }},
+        {"params-ap", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             return nullptr;
+         }},
+        {"params-ap-custom-error", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             Tf_ParamsAP* page = GetParamsAPForm();
+             page->findChild<QComboBox*>("cbObject")->setCurrentIndex(5);
+             page->findChild<ui::NumberBox*>("EdDps")->SetValue(0.5);
+             page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
+             return nullptr;
+         }},
+        {"profile-save", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(Demo());
+             GetProfileSaveForm()->Show("Milky Way 20 s", [](const std::string&) {});
+             return nullptr;
+         }},
     };
     return rows;
 }
