@@ -36,7 +36,7 @@ bool FitsInt32(double deviceValue)
 // within 32 bits once converted and rounded (the swing range keeps the low 32 bits of its
 // whole degrees, so only a 64-bit overflow is out). A record read back from a tracker, or
 // built by a page, may hold values that convert far beyond them.
-bool FitsDeviceUnits(const TaskParams& task, const QuorTaskUnits& units)
+bool RecordFits(const TaskParams& task, const QuorTaskUnits& units)
 {
     constexpr double kPi = 3.141592653589793;
     const double rateRadians = task.rate / 180.0 * kPi;
@@ -132,7 +132,7 @@ MountResult CMC_Quor::RunTask(const TaskParams& task)
     // Before any traffic: the firmware test raises when no version was ever read, and a
     // record the device units cannot hold is refused.
     const QuorTaskUnits units = TaskUnits();
-    if (!FitsDeviceUnits(task, units))
+    if (!RecordFits(task, units))
         return kMrFailed;
     const std::vector<MemoryWrite> writes = TaskWrites(task, units);
     if (const MountResult r = WaitUntilZero(quor::kProgramCommand); r != kMrOk)
@@ -145,6 +145,11 @@ MountResult CMC_Quor::RunTask(const TaskParams& task)
             return result;
     }
     return result;
+}
+
+bool CMC_Quor::FitsDeviceUnits(const TaskParams& task) const
+{
+    return RecordFits(task, TaskUnits());
 }
 
 MountResult CMC_Quor::StopTask()

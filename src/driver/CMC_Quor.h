@@ -39,6 +39,9 @@ public:
     // Shooting program. Start: waits until 32 reads 0, writes the record in device units and
     // last the kind byte. Stop: the int32 0 to 32.
     MountResult RunTask(const TaskParams& task);
+    // Whether every field a run writes fits its device field on this tracker (RunTask refuses
+    // a record that does not); "Read null Nullable" before a connect.
+    bool FitsDeviceUnits(const TaskParams& task) const;
     MountResult StopTask();
     using CCalverin_EQ::ReadStatus;
     // Leaves the record untouched unless every read succeeds.

@@ -1,0 +1,519 @@
+#include "programs/Tf_ParamsAP.h"
+
+#include "app/AppCore.h"
+#include "app/FormsMan.h"
+#include "astro/AstroFormat.h"
+#include "astro/CLocation.h"
+#include "foundation/TextFormat.h"
+#include "foundation/Translate.h"
+#include "programs/ProfileStore.h"
+#include "programs/Tf_ProfileSave.h"
+#include "programs/Tfr_ProfileList.h"
+#include "ui/EventBoundary.h"
+#include "ui/Texts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr const char* kProfileKey = "p.aph";
+constexpr int kHeaderHeight = 48;
+constexpr int kRowHeight = 48;
+constexpr int kBoxWidth = 140;
+constexpr double kBoxMax = 999999;
+
+// The preset entries, in the combo's order; the empty value ("Custom") follows them.
+const TrackingRate kPresets[] = {{0, 1.0}, {2, 1.0}, {1, 1.0}, {0, 0.5}, {0, 2.0}};
+
+double BaseRate(int32_t kind)
+{
+    switch (kind) {
+    case 1:
+        return kLunarRate;
+    case 2:
+        return kSolarRate;
+    default:
+        return kSiderealRate;
+    }
+}
+
+// A preset's rate in degrees per second.
+double PresetDegreesPerSecond(const TrackingRate& rate)
+{
+    return BaseRate(rate.kind) * rate.multiplier / kPi * 180.0;
+}
+
+bool SameRate(const Nullable<TrackingRate>& a, const Nullable<TrackingRate>& b)
+{
+    if (a.HasValue() != b.HasValue())
+        return false;
+    return !a.HasValue() || (a.Value().kind == b.Value().kind && a.Value().multiplier == b.Value().multiplier);
+}
+
+// A number box holds a single-precision value: what is read is that value as a double.
+double BoxValue(const QDoubleSpinBox* box)
+{
+    return static_cast<float>(box->value());
+}
+
+void SetBoxValue(QDoubleSpinBox* box, double value)
+{
+    box->setValue(static_cast<float>(value));
+}
+
+QDoubleSpinBox* MakeNumberBox(const char* name, int decimals, double min, double max)
+{
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(min, max);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedWidth(kBoxWidth);
+    box->setMinimumHeight(36);
+    return box;
+}
+
+QLabel* MakeLabel(const char* name, const char* text)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    ui::SetText(label, text);
+    return label;
+}
+
+// One parameter row: a caption on the left, its controls on the right.
+QFrame* MakeRow(const char* name, QLabel* caption, std::initializer_list<QWidget*> controls)
+{
+    auto* row = new QFrame;
+    row->setObjectName(name);
+    row->setMinimumHeight(kRowHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->addWidget(caption, 1);
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+    return row;
+}
+
+// Marks the page as being filled by code while it lives.
+class Filling {
+public:
+    explicit Filling(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Filling() { flag_ = false; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
+    : Tf_ParamsBase(parent), btBack_(new QPushButton), btAction_(new QPushButton), vsb_(new QScrollArea),
+      sbExposure_(MakeNumberBox("sbExposure", 0, 1, kBoxMax)),
+      sbInterExpInterval_(MakeNumberBox("sbInterExpInterval", 0, 1, kBoxMax)), cbPictures_(new QCheckBox),
+      sbPictures_(MakeNumberBox("sbPictures", 0, 1, kBoxMax)), lbSessionLength_(new QLabel),
+      labSessionLength_(MakeLabel("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
+      tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr), cbDithering_(new QCheckBox),
+      sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)), swWifiOffOnStart_(new QCheckBox),
+      profileList_(new Tfr_ProfileList)
+{
+    setObjectName("Tf_ParamsAP");
+    SetCaption("Astrophotography");
+
+    auto* header = new QFrame;
+    header->setObjectName("Header");
+    header->setFixedHeight(kHeaderHeight);
+    auto* headerLabel = MakeLabel("HeaderLabel", "Astrophotography");
+    headerLabel->setAlignment(Qt::AlignCenter);
+    btBack_->setObjectName("btBack");
+    ui::SetText(btBack_, "Back");
+    btAction_->setObjectName("btAction");
+    btAction_->setMinimumWidth(90);
+    ui::SetText(btAction_, "Run");
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(4, 4, 4, 4);
+    headerLayout->addWidget(btBack_);
+    headerLayout->addWidget(headerLabel, 1);
+    headerLayout->addWidget(btAction_);
+
+    cbPictures_->setObjectName("cbPictures");
+    auto* layUnlimited = new QWidget;
+    layUnlimited->setObjectName("layUnlimited");
+    layUnlimited->setFixedWidth(kBoxWidth);
+    auto* unlimitedLayout = new QHBoxLayout(layUnlimited);
+    unlimitedLayout->setContentsMargins(0, 0, 0, 0);
+    unlimitedLayout->addWidget(sbPictures_);
+
+    lbSessionLength_->setObjectName("lbSessionLength");
+    lbSessionLength_->setEnabled(false);
+    lbSessionLength_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    labSessionLength_->hide();
+    auto* sessionRow = new QFrame;
+    sessionRow->setObjectName("tbSessionLength");
+    sessionRow->setMinimumHeight(46);
+    auto* sessionLayout = new QHBoxLayout(sessionRow);
+    sessionLayout->setContentsMargins(10, 10, 10, 10);
+    sessionLayout->addWidget(labSessionLength_, 1);
+    sessionLayout->addWidget(lbSessionLength_, 1);
+
+    cbObject_->setObjectName("cbObject");
+    cbObject_->setMinimumHeight(36);
+    for (const TrackingRate& preset : kPresets)
+        rates_.emplace_back(preset);
+    rates_.emplace_back();
+    for (const Nullable<TrackingRate>& rate : rates_)
+        cbObject_->addItem(QString::fromStdString(RateItemText(rate)));
+    auto* rateCaption = MakeLabel("Label1", "Tracking Rate");
+    auto* rateRow = new QFrame;
+    rateRow->setObjectName("TbRate");
+    rateRow->setMinimumHeight(kRowHeight);
+    auto* rateLayout = new QHBoxLayout(rateRow);
+    rateLayout->setContentsMargins(10, 4, 10, 4);
+    rateLayout->addWidget(rateCaption);
+    rateLayout->addWidget(cbObject_, 1);
+    tbDps_ = MakeRow("TbDps", MakeLabel("LabDps", "Deg/Sec"), {edDps_});
+
+    cbDithering_->setObjectName("CbDithering");
+    tbDithering_ = MakeRow("TbDithering", MakeLabel("LabDithering", "Dithering Range (Arcmin)"),
+                           {cbDithering_, sbDithering_});
+    swWifiOffOnStart_->setObjectName("swWifiOffOnStart");
+
+    auto* rows = new QWidget;
+    rows->setObjectName("vsbContent");
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 1, 0, 0);
+    rowsLayout->setSpacing(1);
+    rowsLayout->addWidget(MakeRow("ToolBar2", MakeLabel("Label3", "Exposure (Sec)"), {sbExposure_}));
+    rowsLayout->addWidget(MakeRow("ToolBar3", MakeLabel("Label2", "Photo Interval (Sec)"), {sbInterExpInterval_}));
+    rowsLayout->addWidget(MakeRow("tbPictures", MakeLabel("Label4", "Photos"), {cbPictures_, layUnlimited}));
+    rowsLayout->addWidget(sessionRow);
+    rowsLayout->addWidget(rateRow);
+    rowsLayout->addWidget(tbDps_);
+    rowsLayout->addWidget(tbDithering_);
+    rowsLayout->addWidget(MakeRow("ToolBar5", MakeLabel("Label5", "WiFi Off on Run"), {swWifiOffOnStart_}));
+    rowsLayout->addSpacing(11);
+    rowsLayout->addWidget(profileList_, 1);
+    vsb_->setObjectName("vsb");
+    vsb_->setWidgetResizable(true);
+    vsb_->setFrameShape(QFrame::NoFrame);
+    vsb_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vsb_->setWidget(rows);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(ErrorBar());
+    layout->addWidget(vsb_, 1);
+
+    for (QDoubleSpinBox* box : {sbExposure_, sbInterExpInterval_, sbPictures_, edDps_, sbDithering_}) {
+        ui::Connect(box, &QDoubleSpinBox::valueChanged, this, [this] { ParamChange(); });
+        box->installEventFilter(this);
+    }
+    for (QCheckBox* box : {cbPictures_, cbDithering_})
+        ui::Connect(box, &QCheckBox::toggled, this, [this] { ParamChange(); });
+    ui::Connect(cbObject_, &QComboBox::currentIndexChanged, this, [this] { ParamChange(); });
+    ui::Connect(btBack_, &QPushButton::clicked, this, [this] { Close(); });
+    ui::Connect(btAction_, &QPushButton::clicked, this, [this] { DoAction(); });
+    ui::Connect(profileList_->SaveButton(), &QPushButton::clicked, this, [this] { ProfileListSaveClick(); });
+    profileList_->OnProfileSelected = [this] { LoadProfile(profileList_->SelectedName()); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction&) { FormClose(); };
+}
+
+Tf_ParamsAP::~Tf_ParamsAP()
+{
+    if (connectionSubscription_)
+        app::MessageBus::Default().Unsubscribe(connectionSubscription_);
+}
+
+void Tf_ParamsAP::Open()
+{
+    LoadProfile(profiles::kAutoProfile);
+    currentProfileName_.clear();
+    app::GetFormsMan().OpenForm(this);
+}
+
+void Tf_ParamsAP::FormShow()
+{
+    QCoreApplication::processEvents();
+    profileList_->Fill(GetProfileKey());
+    Refresh();
+    if (!connectionSubscription_)
+        connectionSubscription_ = app::MessageBus::Default().Subscribe<QuorConnectionChangedMessage>(
+            [this](const QuorConnectionChangedMessage&) { OnConnectionChanged(); });
+}
+
+void Tf_ParamsAP::FormClose()
+{
+    if (connectionSubscription_) {
+        app::MessageBus::Default().Unsubscribe(connectionSubscription_);
+        connectionSubscription_ = 0;
+    }
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    SaveProfile(profiles::kAutoProfile);
+}
+
+void Tf_ParamsAP::OnConnectionChanged()
+{
+    // Whether the tracker can dither changes the dithering row and the record; a running
+    // program keeps its Stop button.
+    RefreshActionState();
+}
+
+void Tf_ParamsAP::ParamChange()
+{
+    if (!filling_)
+        BuildTask(nullptr);
+}
+
+bool Tf_ParamsAP::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering a number box selects its whole text, so that typing replaces it.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* box = qobject_cast<QDoubleSpinBox*>(watched))
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    return Tf_ParamsBase::eventFilter(watched, event);
+}
+
+void Tf_ParamsAP::ProfileListSaveClick()
+{
+    GetProfileSaveForm()->Show(currentProfileName_, [this](const std::string& name) { SaveProfile(name); });
+}
+
+void Tf_ParamsAP::LanguageChanged()
+{
+    for (size_t i = 0; i < rates_.size(); ++i)
+        cbObject_->setItemText(static_cast<int>(i), QString::fromStdString(RateItemText(rates_[i])));
+    if (!filling_)
+        RefreshActionState();
+}
+
+std::string Tf_ParamsAP::RateItemText(const Nullable<TrackingRate>& value)
+{
+    return value.HasValue() ? FormatTrackingRate(value.Value()) : Translate("Custom");
+}
+
+Nullable<TrackingRate> Tf_ParamsAP::SelectedRate() const
+{
+    const int index = cbObject_->currentIndex();
+    if (index < 0 || index >= static_cast<int>(rates_.size()))
+        throw Exception("Tf_ParamsAP: no tracking rate selected");
+    return rates_[static_cast<size_t>(index)];
+}
+
+int Tf_ParamsAP::CustomIndex() const
+{
+    for (size_t i = 0; i < rates_.size(); ++i)
+        if (!rates_[i].HasValue())
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Tf_ParamsAP::RateToIndex(double degreesPerSecond) const
+{
+    Nullable<TrackingRate> key;
+    TrackingRate classified;
+    if (ClassifyTrackingRate(degreesPerSecond / 180.0 * kPi, classified))
+        key = classified;
+    for (size_t i = 0; i < rates_.size(); ++i)
+        if (SameRate(rates_[i], key))
+            return static_cast<int>(i);
+    return CustomIndex();
+}
+
+TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
+{
+    const bool pictures = cbPictures_->isChecked();
+    const Nullable<TrackingRate> selected = SelectedRate();
+    const bool custom = !selected.HasValue();
+    std::string error;
+
+    TaskParams record;
+    record.wifiOffOnStart = swWifiOffOnStart_->isChecked();
+    record.mode = kShootingAstrophotography;
+    record.clockwise = GetLocation()->latitude >= 0.0;
+    const double exposure = BoxValue(sbExposure_);
+    record.basePeriod = BoxValue(sbInterExpInterval_) + exposure;
+    record.count = pictures ? static_cast<int32_t>(BoxValue(sbPictures_)) : 0;
+    if (!custom) {
+        record.rate = PresetDegreesPerSecond(selected.Value());
+    } else {
+        record.rate = BoxValue(edDps_);
+        if (record.rate > CMC_Quor::MaxTrackingRate() / kPi * 180.0)
+            error = Translate("Invalid Speed");
+    }
+    record.exposure = exposure;
+    CMC_Quor* connection = GetAppCore().Connection();
+    const bool ditherPossible = !connection || connection->SupportsDithering();
+    record.dither = cbDithering_->isChecked() && ditherPossible;
+    record.ditherAngle = BoxValue(sbDithering_) / 60.0;
+    // Dithering moves by the dithering angle at the tracking rate: without a rate the move
+    // never ends and the period has no value.
+    if (error.empty() && record.dither && record.rate == 0.0)
+        error = Translate("Dithering needs a tracking rate above 0");
+    record.period = PeriodWithDither(record);
+    if (error.empty()) {
+        TaskParams checked = record;
+        checked.cycleAngle = record.period * record.rate;
+        if (connection && !connection->FitsDeviceUnits(checked)) {
+            TaskParams rateAlone;
+            rateAlone.rate = record.rate;
+            error = connection->FitsDeviceUnits(rateAlone) ? Translate("The tracker cannot hold these values")
+                                                           : Translate("Invalid Speed");
+        } else {
+            record.cycleAngle = checked.cycleAngle;
+        }
+    }
+
+    lbSessionLength_->setText(QString::fromStdString(SessionLengthText(record, pictures)));
+    sbPictures_->setVisible(pictures);
+    tbDps_->setVisible(custom);
+    sbDithering_->setVisible(cbDithering_->isChecked());
+    tbDithering_->setEnabled(ditherPossible);
+    btAction_->setEnabled(error.empty());
+    ShowError(error);
+    if (errorText)
+        *errorText = error;
+    return record;
+}
+
+std::string Tf_ParamsAP::SessionLengthText(const TaskParams& record, bool pictures) const
+{
+    const double seconds = record.period * record.count;
+    if (!std::isfinite(seconds))
+        return {};
+    const std::string duration =
+        FormatTranslated("%s hour(s)", {pictures ? FormatFloat("0.0", seconds / 3600.0) : std::string("∞")});
+    if (!pictures)
+        return duration;
+    const AppCore& core = GetAppCore();
+    QDateTime start = QDateTime::fromMSecsSinceEpoch(core.NowMs());
+    if (IsOwnProgramRunning() && core.GetParams()) {
+        // The running program's start, from its start tick (low 32 bits of the clock).
+        const auto sinceStart =
+            static_cast<int32_t>(static_cast<uint32_t>(core.GetParams()->startTick) - static_cast<uint32_t>(core.NowMs()));
+        start = start.addSecs(sinceStart / 1000);
+    }
+    const QDateTime end = start.addSecs(static_cast<int64_t>(seconds));
+    const QString pattern = start.date() == end.date() ? "hh:mm AP" : "ddd hh:mm AP";
+    return duration + " | " + end.toString(pattern).toStdString();
+}
+
+void Tf_ParamsAP::ShowTaskParams(const TaskParams& record)
+{
+    FillControls([&] {
+        SetBoxValue(sbExposure_, record.exposure);
+        cbPictures_->setChecked(record.count != 0);
+        SetBoxValue(sbPictures_, record.count);
+        cbObject_->setCurrentIndex(RateToIndex(record.rate));
+        SetBoxValue(edDps_, record.rate);
+        SetBoxValue(sbInterExpInterval_, record.basePeriod - record.exposure);
+        cbDithering_->setChecked(record.dither != 0);
+        if (record.dither)
+            SetBoxValue(sbDithering_, record.ditherAngle * 60.0);
+    });
+    BuildTask(nullptr);
+}
+
+void Tf_ParamsAP::FillControls(const std::function<void()>& fill)
+{
+    const Filling filling(filling_);
+    fill();
+}
+
+void Tf_ParamsAP::SetEditable(bool editable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{sbExposure_, cbPictures_, sbPictures_, cbObject_, edDps_,
+                                                             sbInterExpInterval_, cbDithering_, sbDithering_,
+                                                             swWifiOffOnStart_, profileList_})
+        control->setEnabled(editable);
+}
+
+QAbstractButton* Tf_ParamsAP::GetActionButton()
+{
+    return btAction_;
+}
+
+QScrollArea* Tf_ParamsAP::GetScrollBox()
+{
+    return vsb_;
+}
+
+int Tf_ParamsAP::GetShootingMode() const
+{
+    return kShootingAstrophotography;
+}
+
+std::string Tf_ParamsAP::GetProfileKey() const
+{
+    return kProfileKey;
+}
+
+void Tf_ParamsAP::LoadProfile(const std::string& name)
+{
+    FillControls([&] {
+        const profiles::LoadedProfile loaded = profiles::LoadProfile(kProfileKey, name, [this](profiles::ProfileFields& f) {
+            SetBoxValue(sbExposure_, f.GetDouble("exp", 120.0));
+            cbPictures_->setChecked(!f.GetBool("infpics", false));
+            SetBoxValue(sbPictures_, f.GetInt("pics", 5));
+            cbObject_->setCurrentIndex(f.GetBool("track_dps", false)
+                                           ? CustomIndex()
+                                           : RateToIndex(f.GetDouble("track", 0.004178074616516597)));
+            SetBoxValue(edDps_, f.GetDouble("dps", 0.06667));
+            SetBoxValue(sbInterExpInterval_, f.GetInt("ixi", 0));
+            CMC_Quor* connection = GetAppCore().Connection();
+            cbDithering_->setChecked((!connection || connection->SupportsDithering()) && f.GetBool("dithering", false));
+            SetBoxValue(sbDithering_, f.GetDouble("dithering_amin", 0.0));
+        });
+        swWifiOffOnStart_->setChecked(loaded.wifiOffOnStart);
+        currentProfileName_ = loaded.name;
+    });
+    BuildTask(nullptr);
+}
+
+void Tf_ParamsAP::SaveProfile(const std::string& name)
+{
+    currentProfileName_ = name;
+    const Nullable<TrackingRate> selected = SelectedRate();
+    profiles::SaveProfile(kProfileKey, name, swWifiOffOnStart_->isChecked(), [&](profiles::ProfileFields& f) {
+        f.SetDouble("exp", BoxValue(sbExposure_));
+        f.SetBool("infpics", !cbPictures_->isChecked());
+        f.SetInt("pics", static_cast<int32_t>(BoxValue(sbPictures_)));
+        f.SetBool("track_dps", !selected.HasValue());
+        if (selected.HasValue())
+            f.SetDouble("track", PresetDegreesPerSecond(selected.Value()));
+        f.SetDouble("dps", BoxValue(edDps_));
+        f.SetInt("ixi", static_cast<int32_t>(BoxValue(sbInterExpInterval_)));
+        f.SetBool("dithering", cbDithering_->isChecked());
+        f.SetDouble("dithering_amin", BoxValue(sbDithering_));
+    });
+}
+
+Tf_ParamsAP* GetParamsAPForm()
+{
+    static Tf_ParamsAP* form = new Tf_ParamsAP;
+    return form;
+}
