@@ -1,0 +1,232 @@
+#include "programs/Tf_ParamsATL.h"
+
+#include "astro/AstroFormat.h"
+#include "astro/CLocation.h"
+#include "astro/SkyHelpers.h"
+#include "engine/QuorManager.h"
+#include "programs/ProfileStore.h"
+#include "programs/ProgramLayout.h"
+#include "programs/TimeLapseTask.h"
+#include "programs/Tfr_ProfileList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegreesPerHalfTurn = 180.0f;
+constexpr int kDefaultFps = 30;
+constexpr int kSpacerHeight = 11;
+
+// The tracking rates the page offers, in the combo's order.
+constexpr std::array<TrackingRate, 5> kRates{{{0, 1.0}, {2, 1.0}, {1, 1.0}, {0, 0.5}, {0, 2.0}}};
+
+// The base rate of a kind, rad/s; 3 is sidereal too, and an unknown kind does not move.
+double BaseRate(int32_t kind)
+{
+    switch (kind) {
+    case 0:
+    case 3:
+        return kSiderealRate;
+    case 1:
+        return kLunarRate;
+    case 2:
+        return kSolarRate;
+    default:
+        return 0.0;
+    }
+}
+
+double RateOf(const TrackingRate& rate)
+{
+    return BaseRate(rate.kind) * rate.multiplier;
+}
+
+double ToDegrees(double radians)
+{
+    return radians / kPi * kDegreesPerHalfTurn;
+}
+
+} // namespace
+
+Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lapse", parent)
+{
+    using namespace program_layout;
+    setObjectName("f_ParamsATL");
+    sbExposure_ = MakeNumberBox("sbExposure", 0, 1, 999999, 5);
+    cbShootTime_ = MakeCheckBox("cbShootTime");
+    cbShootTime_->setChecked(true);
+    sbShootTimeHr_ = MakeNumberBox("sbShootTimeHr", 4, 0.0002, 999999, 1);
+    cbVideoTime_ = MakeCheckBox("cbVideoTime");
+    sbVideoTime_ = MakeNumberBox("sbVideoTime", 2, 1, 999999, 5);
+    sbVideoTime_->setEnabled(false);
+    cbPictures_ = MakeCheckBox("cbPictures");
+    sbPictures_ = MakeNumberBox("sbPictures", 0, 1, 999999, 1);
+    cbObject_ = new QComboBox;
+    cbObject_->setObjectName("cbObject");
+    cbObject_->setMinimumHeight(36);
+    for (const TrackingRate& rate : kRates)
+        cbObject_->addItem(QString::fromStdString(FormatTrackingRate(rate)));
+    cbObject_->setCurrentIndex(-1);
+
+    QVBoxLayout* column = Column();
+    AddRow(column, "ToolBar2", nullptr, "Exposure (Sec)", sbExposure_);
+    AddRow(column, "tbShootTime", cbShootTime_, "Video Time Span (Hr)", sbShootTimeHr_);
+    AddRow(column, "tbVideoTime", cbVideoTime_, "Video Length (Sec)", sbVideoTime_);
+    AddFpsRow();
+    AddRow(column, "tbPictures", cbPictures_, "Photos", sbPictures_);
+    AddRow(column, "ToolBar3", nullptr, "Tracking Rate", cbObject_);
+    AddWifiRowAndProfiles("ToolBar1", kSpacerHeight);
+
+    rows_.Add({"T_Total", RowUnit::Hours, false}, cbShootTime_, sbShootTimeHr_);
+    rows_.Add({"T_Video", RowUnit::Plain, true}, cbVideoTime_, sbVideoTime_);
+    rows_.Add({"N_Cycles", RowUnit::Plain, true}, cbPictures_, sbPictures_);
+    ConnectHandlers({cbObject_, sbExposure_});
+}
+
+Tf_ParamsATL::~Tf_ParamsATL() = default;
+
+void Tf_ParamsATL::Open()
+{
+    OpenPage();
+}
+
+void Tf_ParamsATL::LanguageChanged()
+{
+    for (size_t i = 0; i < kRates.size(); ++i)
+        cbObject_->setItemText(static_cast<int>(i), QString::fromStdString(FormatTrackingRate(kRates[i])));
+}
+
+double Tf_ParamsATL::SelectedRate() const
+{
+    const int index = cbObject_->currentIndex();
+    const bool listed = index >= 0 && index < static_cast<int>(kRates.size());
+    return RateOf(listed ? kRates[static_cast<size_t>(index)] : kRates[0]);
+}
+
+bool Tf_ParamsATL::Recompute()
+{
+    CParamsSolver solver;
+    solver.Fps.SetValue(SelectedFps());
+    solver.T_Cycle.SetValue(CycleTime(program_layout::BoxValue(sbExposure_), SelectedRate()));
+    FeedTicked(solver, rows_.Entries(), rows_.Inputs());
+    rows_.Show(ViewRows(solver, rows_.Entries(), IsOwnProgramRunning()));
+    return true;
+}
+
+TaskParams Tf_ParamsATL::BuildTask(std::string* errorText)
+{
+    Recompute();
+    AstroTimeLapseInputs in;
+    in.wifiOffOnStart = swWifiOffOnStart_->isChecked();
+    in.clockwise = GetLocation()->latitude >= 0.0; // the northern hemisphere
+    in.rate = SelectedRate();
+    in.exposure = program_layout::BoxValue(sbExposure_);
+    in.countLimited = cbPictures_->isChecked() || !cbPictures_->isEnabled();
+    in.pictures = program_layout::BoxValue(sbPictures_);
+    const TaskParams record = BuildAstroTimeLapseTask(in);
+    btAction_->setEnabled(true);
+    if (errorText)
+        *errorText = DeviceUnitsError(record, ConnectedTrackerFits());
+    return record;
+}
+
+void Tf_ParamsATL::ShowTaskParams(const TaskParams& record)
+{
+    const AstroTimeLapseShown shown = ShowAstroTimeLapseTask(record, SelectedFps());
+    SetMuted(sbExposure_, shown.exposure);
+    SetMuted(sbShootTimeHr_, shown.shootTimeHr);
+    SetMuted(sbVideoTime_, shown.videoTime);
+    SetMuted(sbPictures_, shown.pictures);
+    const int index = RateToIndex(record.rate);
+    Muted(cbObject_, [&] { cbObject_->setCurrentIndex(index); });
+    BuildTask(nullptr);
+}
+
+void Tf_ParamsATL::SetEditable(bool editable)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             cbShootTime_, sbShootTimeHr_, cbVideoTime_, sbVideoTime_, cbPictures_, sbPictures_, sbExposure_, cbFps_,
+             cbObject_, swWifiOffOnStart_, profileList_})
+        control->setEnabled(editable);
+    if (editable)
+        BuildTask(nullptr);
+}
+
+int Tf_ParamsATL::GetShootingMode() const
+{
+    return kShootingAstroTimeLapse;
+}
+
+std::string Tf_ParamsATL::GetProfileKey() const
+{
+    return "p.atl";
+}
+
+int Tf_ParamsATL::RateToIndex(double rate) const
+{
+    TrackingRate found;
+    if (!ClassifyTrackingRate(rate / kDegreesPerHalfTurn * kPi, found))
+        return -1;
+    for (size_t i = 0; i < kRates.size(); ++i)
+        if (kRates[i].kind == found.kind && kRates[i].multiplier == found.multiplier)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Tf_ParamsATL::ApplySelects(const std::string& selects)
+{
+    rows_.SetTicked(std::vector<bool>(rows_.Count(), false));
+    // Stand-ins for the cycle and the frame rate: only which ticks fit together counts here.
+    CParamsSolver solver;
+    solver.T_Cycle.SetValue(10.0);
+    solver.Fps.SetValue(30.0);
+    rows_.SetTicked(TicksFromSelects(solver, rows_.Entries(), selects, rows_.Values()));
+}
+
+void Tf_ParamsATL::LoadProfile(const std::string& name)
+{
+    std::string selects;
+    const profiles::LoadedProfile loaded =
+        profiles::LoadProfile(GetProfileKey(), name, [&](profiles::ProfileFields& f) {
+            SelectFps(f.GetInt("Fps", kDefaultFps));
+            SetMuted(sbExposure_, f.GetDouble("exp", 120.0));
+            SetMuted(sbShootTimeHr_, f.GetDouble("T_Total_H", 1.0));
+            SetMuted(sbVideoTime_, f.GetDouble("T_Video", 10.0));
+            SetMuted(sbPictures_, f.GetInt("pics", 150));
+            // A rate the page does not offer loads as the default, sidereal.
+            const int rate = RateToIndex(f.GetDouble("track", ToDegrees(kSiderealRate)));
+            Muted(cbObject_, [&] { cbObject_->setCurrentIndex(rate < 0 ? 0 : rate); });
+            selects = f.GetString("selects", "");
+        });
+    swWifiOffOnStart_->setChecked(loaded.wifiOffOnStart);
+    SetCurrentProfileName(loaded.name);
+    ApplySelects(selects);
+    BuildTask(nullptr);
+}
+
+void Tf_ParamsATL::SaveProfile(const std::string& name)
+{
+    SetCurrentProfileName(name);
+    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->isChecked(), [this](profiles::ProfileFields& f) {
+        f.SetInt("Fps", SelectedFps());
+        f.SetDouble("exp", program_layout::BoxValue(sbExposure_));
+        f.SetDouble("T_Total_H", program_layout::BoxValue(sbShootTimeHr_));
+        f.SetDouble("T_Video", program_layout::BoxValue(sbVideoTime_));
+        f.SetInt("pics", static_cast<int32_t>(program_layout::BoxValue(sbPictures_)));
+        f.SetDouble("track", ToDegrees(SelectedRate()));
+        f.SetString("selects", SelectsText());
+    });
+}
+
+Tf_ParamsATL* GetParamsATLForm()
+{
+    static Tf_ParamsATL* form = new Tf_ParamsATL;
+    return form;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "programs/Tf_ParamsTimeLapse.h"
+
+#include <string>
+
+class QFrame;
+
+// The page of the two time-lapse programs that take one photo every frame period and turn the
+// camera by the same angle each period: Regular-Exposure (a fixed 0.5 s exposure) and
+// Long-Exposure (the exposure typed in). One page serves both; regular chooses the program
+// before Open. Six linked rows (total time, video length, photos, frame period, swing range,
+// speed): the user ticks the values to fix and the others follow from them. The record is
+// checked before it can run, and never runs while the ticked values do not determine it.
+class Tf_ParamsRegLong : public Tf_ParamsTimeLapse {
+    Q_OBJECT
+public:
+    explicit Tf_ParamsRegLong(QWidget* parent = nullptr);
+    ~Tf_ParamsRegLong() override;
+
+    // The program: Regular-Exposure when set, else Long-Exposure. Set before Open.
+    bool regular = true;
+
+    // Prepares the page for the program regular chooses, loads its automatic profile and
+    // shows the page.
+    void Open();
+
+    void LoadProfile(const std::string& name) override;
+    void SaveProfile(const std::string& name) override;
+    // Feeds a fresh solver and updates the rows; whether the ticked values determine the task
+    // (the cycle, its angle and the speed are known).
+    bool Recompute();
+    // Ticks the rows named in a stored "selects" text as far as they fit together.
+    void ApplySelects(const std::string& selects);
+
+    TaskParams BuildTask(std::string* errorText) override;
+    void ShowTaskParams(const TaskParams& record) override;
+    void SetEditable(bool editable) override;
+    int GetShootingMode() const override;
+    std::string GetProfileKey() const override;
+
+private:
+    QFrame* layExposure_;
+    QFrame* rectExposure_;
+    QDoubleSpinBox* sbExposure_;
+    QLabel* lbFixedExposure_;
+    QCheckBox* cbShootTime_;
+    QDoubleSpinBox* sbShootTimeHr_;
+    QCheckBox* cbVideoTime_;
+    QDoubleSpinBox* sbVideoTime_;
+    QCheckBox* cbPictures_;
+    QDoubleSpinBox* sbPictures_;
+    QCheckBox* cbInterval_;
+    QDoubleSpinBox* sbInterval_;
+    QCheckBox* cbSwingRange_;
+    QDoubleSpinBox* sbSwingRange_;
+    QFrame* tbSwings_;
+    QDoubleSpinBox* sbSwings_;
+    QCheckBox* cbSpeed_;
+    QFrame* rectSpeed_;
+    QDoubleSpinBox* sbSpeed_;
+    QCheckBox* swClockwise_;
+};
+
+// The page, created on first use and kept until the process ends.
+Tf_ParamsRegLong* GetParamsRegLongForm();

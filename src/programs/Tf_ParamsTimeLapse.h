@@ -1,0 +1,83 @@
+#pragma once
+
+#include "programs/SolverRows.h"
+#include "programs/Tf_ParamsBase.h"
+#include "programs/TimeLapseTask.h"
+
+#include <initializer_list>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class Tfr_ProfileList;
+
+// What the two time-lapse pages (Astro Time-lapse; Regular- and Long-Exposure) share: the
+// header, the error bar and the scroll box of rows, the frame-rate combo, the linked rows and
+// their change handlers, the WiFi switch, the profile list with the automatic profile saved
+// whenever the page closes or is covered, and the current profile name that the name dialog
+// proposes.
+class Tf_ParamsTimeLapse : public Tf_ParamsBase {
+    Q_OBJECT
+public:
+    explicit Tf_ParamsTimeLapse(const char* title, QWidget* parent = nullptr);
+    ~Tf_ParamsTimeLapse() override;
+
+    // Fills the controls from the profile of that name (the defaults when there is none), then
+    // rebuilds the record.
+    virtual void LoadProfile(const std::string& name) = 0;
+    // Writes the controls into the profile of that name with one write of the settings file.
+    virtual void SaveProfile(const std::string& name) = 0;
+
+    // The names of the ticked rows in row order, joined by ";"; "" when none is ticked.
+    std::string SelectsText() const;
+    // Selects the frame rate's item; a rate that is not offered selects the default, 30.
+    void SelectFps(int fps);
+    const std::string& CurrentProfileName() const { return currentProfileName_; }
+
+    QAbstractButton* GetActionButton() override;
+    QScrollArea* GetScrollBox() override;
+
+protected:
+    // The column that takes the page's rows, top to bottom.
+    QVBoxLayout* Column() const { return column_; }
+    // Appends the frame-rate row.
+    void AddFpsRow();
+    // Appends the WiFi row, a spacer of that height (none for 0) and the profile list, which
+    // fills the rest.
+    void AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight);
+    // Wires the header, the save button, the linked rows (a change of a row's number box ticks
+    // the row) and the page's other controls, whose changes rebuild the record.
+    void ConnectHandlers(std::initializer_list<QWidget*> otherControls);
+    // Loads the automatic profile, forgets the current name, brings the page in line with the
+    // tracker and shows it.
+    void OpenPage();
+
+    int SelectedFps() const;
+    void SetCurrentProfileName(std::string name) { currentProfileName_ = std::move(name); }
+    // The check of the tracker the core is connected to; empty when there is none.
+    static FitsTracker ConnectedTrackerFits();
+
+    QLabel* headerLabel_;
+    QPushButton* btAction_;
+    QScrollArea* vsb_;
+    QComboBox* cbFps_ = nullptr;
+    QCheckBox* swWifiOffOnStart_ = nullptr;
+    Tfr_ProfileList* profileList_ = nullptr;
+    SolverRows rows_;
+
+private:
+    void cbsbChange();
+    void sbChange(QObject* sender);
+    void FormShow();
+    void FormClose();
+    void ProfileList_btSaveClick();
+
+    QPushButton* btBack_;
+    QVBoxLayout* column_;
+    std::string currentProfileName_;
+};
