@@ -147,9 +147,10 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     auto* headerLabel = MakeLabel("HeaderLabel", "Astrophotography");
     headerLabel->setAlignment(Qt::AlignCenter);
     btBack_->setObjectName("btBack");
+    btBack_->setMinimumSize(80, 40);
     ui::SetText(btBack_, "Back");
     btAction_->setObjectName("btAction");
-    btAction_->setMinimumWidth(90);
+    btAction_->setMinimumSize(90, 40);
     ui::SetText(btAction_, "Run");
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(4, 4, 4, 4);
@@ -273,7 +274,11 @@ void Tf_ParamsAP::FormClose()
     }
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    // The close handler also runs when the name dialog covers the page: the name the user
+    // loaded or saved last stays the one the dialog proposes.
+    const std::string current = currentProfileName_;
     SaveProfile(profiles::kAutoProfile);
+    currentProfileName_ = current;
 }
 
 void Tf_ParamsAP::OnConnectionChanged()

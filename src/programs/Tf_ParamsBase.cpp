@@ -5,11 +5,13 @@
 #include "app/MessageDlgX.h"
 #include "app/QuorStatus.h"
 #include "app/ShellHooks.h"
+#include "app/TStyleChangedMessage.h"
 #include "app/Toaster.h"
 #include "engine/QuorManager.h"
 #include "foundation/KVStore.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
+#include "ui/StyleSheets.h"
 #include "ui/Texts.h"
 
 #include <QAbstractButton>
@@ -54,17 +56,15 @@ Tf_ParamsBase::Tf_ParamsBase(QWidget* parent)
 {
     layError_->setObjectName("layError");
     rectangle1_->setObjectName("Rectangle1");
-    rectangle1_->setStyleSheet("QFrame#Rectangle1 { background-color: #D05E5E; border: none; }");
     lbError_->setObjectName("lbError");
     lbError_->setAlignment(Qt::AlignCenter);
     lbError_->setWordWrap(true);
-    lbError_->setStyleSheet("color: white;");
     auto* barLayout = new QVBoxLayout(layError_);
     barLayout->setContentsMargins(0, 0, 0, 1);
     barLayout->addWidget(rectangle1_);
     auto* rectLayout = new QVBoxLayout(rectangle1_);
-    rectLayout->setContentsMargins(kErrorMargin, 3, kErrorMargin, 0);
-    rectLayout->addWidget(lbError_, 0, Qt::AlignTop);
+    rectLayout->setContentsMargins(kErrorMargin, 3, kErrorMargin, 3);
+    rectLayout->addWidget(lbError_);
 
     aniError_.setObjectName("aniError");
     aniError_.SetTarget(layError_, "Height");
@@ -74,13 +74,28 @@ Tf_ParamsBase::Tf_ParamsBase(QWidget* parent)
     aniError_.SetInterpolation(ui::FloatAnimation::Interpolation::Quadratic);
     aniError_.SetAnimationType(ui::FloatAnimation::AnimationType::Out);
 
+    ApplyErrorBarStyle();
+
     statusSubscription_ = app::MessageBus::Default().Subscribe<QuorStatusChangedMessage>(
         [this](const QuorStatusChangedMessage&) { RefreshActionState(); });
+    styleSubscription_ = app::MessageBus::Default().Subscribe<app::TStyleChangedMessage>(
+        [this](const app::TStyleChangedMessage&) { ApplyErrorBarStyle(); });
+}
+
+void Tf_ParamsBase::ApplyErrorBarStyle()
+{
+    // The day's red bar would glare at night: there it is a dark red with the night's red text.
+    rectangle1_->setStyleSheet(ui::CurrentStyle() == ui::Style::Night
+                                   ? "QFrame#Rectangle1 { background-color: #3a0a0a; border: none; }"
+                                     " QLabel { color: #ff3030; background: transparent; }"
+                                   : "QFrame#Rectangle1 { background-color: #D05E5E; border: none; }"
+                                     " QLabel { color: white; background: transparent; }");
 }
 
 Tf_ParamsBase::~Tf_ParamsBase()
 {
     app::MessageBus::Default().Unsubscribe(statusSubscription_);
+    app::MessageBus::Default().Unsubscribe(styleSubscription_);
 }
 
 bool Tf_ParamsBase::IsOwnProgramRunning() const

@@ -89,10 +89,12 @@ private:
     // The run road from the record's validation on.
     void StartRun();
     void Stop();
+    void ApplyErrorBarStyle();
 
     ErrorBarLayout* layError_;
     QFrame* rectangle1_;
     QLabel* lbError_;
     ui::FloatAnimation aniError_;
     app::MessageBus::SubscriptionId statusSubscription_;
+    app::MessageBus::SubscriptionId styleSubscription_;
 };

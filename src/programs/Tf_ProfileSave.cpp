@@ -31,8 +31,10 @@ Tf_ProfileSave::Tf_ProfileSave(QWidget* parent)
     headerLabel->setAlignment(Qt::AlignCenter);
     ui::SetText(headerLabel, "Save Profile");
     btBack_->setObjectName("btBack");
+    btBack_->setMinimumSize(80, 40);
     ui::SetText(btBack_, "Cancel");
     btDone_->setObjectName("btDone");
+    btDone_->setMinimumSize(80, 40);
     ui::SetText(btDone_, "Done");
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(4, 4, 4, 4);

@@ -1,7 +1,6 @@
 #include "programs/Tf_ParamsAP.h"
 
 #include "app/QuorStatus.h"
-#include "programs/ProfileStore.h"
 #include "programs/ProgramPageFixture.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
@@ -468,7 +467,18 @@ TEST_F(APProfilesTest, TheAutomaticProfileSurvivesARestartAndTheDialogThenPropos
     Find<QPushButton>("btSave")->click();
     EXPECT_EQ(GetProfileSaveForm()->NameEdit()->text().toStdString(), "");
     GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
-    EXPECT_EQ(page.CurrentProfileName(), profiles::kAutoProfile);
+    EXPECT_EQ(page.CurrentProfileName(), "");
+}
+
+TEST_F(APProfilesTest, TheProposedNameSurvivesTheDialogsCancel)
+{
+    OpenPage();
+    SaveAs("Orion");
+    Find<QPushButton>("btSave")->click();
+    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
+    Find<QPushButton>("btSave")->click();
+    EXPECT_EQ(GetProfileSaveForm()->NameEdit()->text().toStdString(), "Orion");
+    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
 }
 
 TEST_F(APProfilesTest, SavingCustomKeepsTheLastPresetAndDitheringIsNotLoadedOnOldFirmware)
