@@ -171,7 +171,11 @@ void Tf_ParamsTimeLapse::FormClose()
     // A box being edited gives up the focus and so commits what was typed.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    // The close handler also runs when the name dialog covers the page: the name the user
+    // loaded or saved last stays the one the dialog proposes.
+    const std::string current = currentProfileName_;
     SaveProfile(profiles::kAutoProfile);
+    currentProfileName_ = current;
 }
 
 void Tf_ParamsTimeLapse::ProfileList_btSaveClick()

@@ -78,6 +78,26 @@ protected:
         SetLocationSaved(true);
     }
 
+    // A tracker of that make, connected and held by the core; traffic so far cleared.
+    void ConnectTo(const fake::FakeDeviceConfig& device)
+    {
+        link_ = std::make_unique<FakeLink>(device);
+        std::unique_ptr<CMC_Quor> quor = link_->Connect<CMC_Quor>();
+        ASSERT_TRUE(quor);
+        quor->SetCommandWait([this](int32_t ms) { link_->Tracker().AdvanceTime(ms); });
+        GetAppCore().AttachConnection(std::move(quor));
+        link_->Tracker().ClearRequests();
+    }
+
+    // Whether anything was written into the tracker's memory since the traffic was cleared.
+    bool AnythingWritten() const
+    {
+        for (const MemoryOp& op : Ops())
+            if (op.kind == 'w')
+                return true;
+        return false;
+    }
+
     template <typename T>
     T* Find(const char* name) const
     {
@@ -92,8 +112,15 @@ protected:
     std::string ActionText() const { return Action()->text().toStdString(); }
     std::string ErrorText() const { return page_->ErrorLabel()->text().toStdString(); }
 
-    // Types a value into a box as the user does: the change is taken when the typing ends.
+    // Types a value into a box as the user does: the change is taken when the typing ends (and
+    // only a new value is a change).
     void Type(const char* name, double value) const { Box(name)->setValue(value); }
+    // Ticks a row and types its value.
+    void Fix(const char* check, const char* box, double value) const
+    {
+        Check(check)->setChecked(true);
+        Type(box, value);
+    }
 
     RowLook Look(const char* check, const char* box) const
     {
