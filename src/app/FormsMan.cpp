@@ -56,11 +56,19 @@ ui::Form* FormsMan::TopForm() const
 
 void FormsMan::Start(ui::Form* mainForm)
 {
-    // Only the first main form counts.
-    if (started_)
-        return;
-    started_ = true;
+    // The window rectangle is restored for the program's first main form only; a main form
+    // named later (a test that starts another page) is navigated like the first.
+    if (!started_) {
+        started_ = true;
+        RestoreWindowRect(mainForm);
+    }
+    Transition transition(*this);
+    Hook(mainForm);
+    Announce(mainForm, true, false);
+}
 
+void FormsMan::RestoreWindowRect(ui::Form* mainForm)
+{
     double x, y, w, h;
     {
         KVStore store(true);
@@ -75,10 +83,6 @@ void FormsMan::Start(ui::Form* mainForm)
     const float bottom = static_cast<float>(y + h);
     if (right - left > 0 && bottom - top > 0)
         SetWindowRect(mainForm, QRectF(QPointF(left, top), QPointF(right, bottom)).toRect());
-
-    Transition transition(*this);
-    Hook(mainForm);
-    Announce(mainForm, true, false);
 }
 
 void FormsMan::Hook(ui::Form* form)

@@ -61,6 +61,7 @@ private:
     class Transition;
 
     void Start(ui::Form* mainForm);
+    void RestoreWindowRect(ui::Form* mainForm);
     void Hook(ui::Form* form);
     void CallSavedHandler(ui::Form* form);
     void OnFormClose(ui::Form* closing);

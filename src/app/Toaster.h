@@ -42,11 +42,12 @@ public:
     ui::FloatAnimation& FadeAnimation() { return fadeAnimation_; }
     // The opacity the toast shows with.
     double Opacity() const;
+    // Takes the toast showing away at once (nothing when none shows).
+    void Withdraw();
 
 private:
     void FadeAnimationFinish();
     void OnFormsManChange(const FormsManChangeMessage& message);
-    void Withdraw();
     void TakeBack();
 
     FormsMan& forms_;

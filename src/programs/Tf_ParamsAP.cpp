@@ -6,6 +6,7 @@
 #include "astro/CLocation.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
+#include "programs/PageParts.h"
 #include "programs/ProfileStore.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr const char* kProfileKey = "p.aph";
-constexpr int kHeaderHeight = 48;
-constexpr int kRowHeight = 48;
 constexpr int kBoxWidth = 140;
 constexpr double kBoxMax = 999999;
 
@@ -78,42 +77,6 @@ void SetBoxValue(QDoubleSpinBox* box, double value)
     box->setValue(static_cast<float>(value));
 }
 
-QDoubleSpinBox* MakeNumberBox(const char* name, int decimals, double min, double max)
-{
-    auto* box = new QDoubleSpinBox;
-    box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignCenter);
-    box->setFixedWidth(kBoxWidth);
-    box->setMinimumHeight(36);
-    return box;
-}
-
-QLabel* MakeLabel(const char* name, const char* text)
-{
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    ui::SetText(label, text);
-    return label;
-}
-
-// One parameter row: a caption on the left, its controls on the right.
-QFrame* MakeRow(const char* name, QLabel* caption, std::initializer_list<QWidget*> controls)
-{
-    auto* row = new QFrame;
-    row->setObjectName(name);
-    row->setMinimumHeight(kRowHeight);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 4, 10, 4);
-    layout->addWidget(caption, 1);
-    for (QWidget* control : controls)
-        layout->addWidget(control);
-    return row;
-}
-
 // Marks the page as being filled by code while it lives.
 class Filling {
 public:
@@ -128,12 +91,14 @@ private:
 
 } // namespace
 
+using namespace pageparts;
+
 Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     : Tf_ParamsBase(parent), btBack_(new QPushButton), btAction_(new QPushButton), vsb_(new QScrollArea),
       sbExposure_(MakeNumberBox("sbExposure", 0, 1, kBoxMax)),
       sbInterExpInterval_(MakeNumberBox("sbInterExpInterval", 0, 1, kBoxMax)), cbPictures_(new QCheckBox),
       sbPictures_(MakeNumberBox("sbPictures", 0, 1, kBoxMax)), lbSessionLength_(new QLabel),
-      labSessionLength_(MakeLabel("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
+      labSessionLength_(MakeCaption("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
       tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr), cbDithering_(new QCheckBox),
       sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)), swWifiOffOnStart_(new QCheckBox),
       profileList_(new Tfr_ProfileList)
@@ -141,22 +106,9 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     setObjectName("Tf_ParamsAP");
     SetCaption("Astrophotography");
 
-    auto* header = new QFrame;
-    header->setObjectName("Header");
-    header->setFixedHeight(kHeaderHeight);
-    auto* headerLabel = MakeLabel("HeaderLabel", "Astrophotography");
-    headerLabel->setAlignment(Qt::AlignCenter);
     btBack_->setObjectName("btBack");
-    btBack_->setMinimumSize(80, 40);
-    ui::SetText(btBack_, "Back");
     btAction_->setObjectName("btAction");
-    btAction_->setMinimumSize(90, 40);
-    ui::SetText(btAction_, "Run");
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(4, 4, 4, 4);
-    headerLayout->addWidget(btBack_);
-    headerLayout->addWidget(headerLabel, 1);
-    headerLayout->addWidget(btAction_);
+    QFrame* header = MakeHeader(btBack_, "Back", "Astrophotography", btAction_, "Run");
 
     cbPictures_->setObjectName("cbPictures");
     auto* layUnlimited = new QWidget;
@@ -185,18 +137,15 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     rates_.emplace_back();
     for (const Nullable<TrackingRate>& rate : rates_)
         cbObject_->addItem(QString::fromStdString(RateItemText(rate)));
-    auto* rateCaption = MakeLabel("Label1", "Tracking Rate");
-    auto* rateRow = new QFrame;
-    rateRow->setObjectName("TbRate");
-    rateRow->setMinimumHeight(kRowHeight);
-    auto* rateLayout = new QHBoxLayout(rateRow);
-    rateLayout->setContentsMargins(10, 4, 10, 4);
-    rateLayout->addWidget(rateCaption);
-    rateLayout->addWidget(cbObject_, 1);
-    tbDps_ = MakeRow("TbDps", MakeLabel("LabDps", "Deg/Sec"), {edDps_});
+    QFrame* rateRow = MakeRow("TbRate", MakeCaption("Label1", "Tracking Rate"), {cbObject_});
+    // The rate names are long: here the combo box takes the room, not the caption.
+    auto* rateLayout = static_cast<QHBoxLayout*>(rateRow->layout());
+    rateLayout->setStretch(0, 0);
+    rateLayout->setStretch(1, 1);
+    tbDps_ = MakeRow("TbDps", MakeCaption("LabDps", "Deg/Sec"), {edDps_});
 
     cbDithering_->setObjectName("CbDithering");
-    tbDithering_ = MakeRow("TbDithering", MakeLabel("LabDithering", "Dithering Range (Arcmin)"),
+    tbDithering_ = MakeRow("TbDithering", MakeCaption("LabDithering", "Dithering Range (Arcmin)"),
                            {cbDithering_, sbDithering_});
     swWifiOffOnStart_->setObjectName("swWifiOffOnStart");
 
@@ -205,14 +154,14 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 1, 0, 0);
     rowsLayout->setSpacing(1);
-    rowsLayout->addWidget(MakeRow("ToolBar2", MakeLabel("Label3", "Exposure (Sec)"), {sbExposure_}));
-    rowsLayout->addWidget(MakeRow("ToolBar3", MakeLabel("Label2", "Photo Interval (Sec)"), {sbInterExpInterval_}));
-    rowsLayout->addWidget(MakeRow("tbPictures", MakeLabel("Label4", "Photos"), {cbPictures_, layUnlimited}));
+    rowsLayout->addWidget(MakeRow("ToolBar2", MakeCaption("Label3", "Exposure (Sec)"), {sbExposure_}));
+    rowsLayout->addWidget(MakeRow("ToolBar3", MakeCaption("Label2", "Photo Interval (Sec)"), {sbInterExpInterval_}));
+    rowsLayout->addWidget(MakeRow("tbPictures", MakeCaption("Label4", "Photos"), {cbPictures_, layUnlimited}));
     rowsLayout->addWidget(sessionRow);
     rowsLayout->addWidget(rateRow);
     rowsLayout->addWidget(tbDps_);
     rowsLayout->addWidget(tbDithering_);
-    rowsLayout->addWidget(MakeRow("ToolBar5", MakeLabel("Label5", "WiFi Off on Run"), {swWifiOffOnStart_}));
+    rowsLayout->addWidget(MakeRow("ToolBar5", MakeCaption("Label5", "WiFi Off on Run"), {swWifiOffOnStart_}));
     rowsLayout->addSpacing(11);
     rowsLayout->addWidget(profileList_, 1);
     vsb_->setObjectName("vsb");

@@ -1,11 +1,11 @@
 #include "programs/Tf_ProfileSave.h"
 
 #include "app/FormsMan.h"
+#include "programs/PageParts.h"
 #include "ui/EventBoundary.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kHeaderHeight = 48;
 constexpr int kRowHeight = 44;
 
 } // namespace
@@ -23,28 +22,10 @@ Tf_ProfileSave::Tf_ProfileSave(QWidget* parent)
 {
     setObjectName("Tf_ProfileSave");
     SetCaption("Save Profile");
-    auto* header = new QFrame;
-    header->setObjectName("Header");
-    header->setFixedHeight(kHeaderHeight);
-    auto* headerLabel = new QLabel;
-    headerLabel->setObjectName("HeaderLabel");
-    headerLabel->setAlignment(Qt::AlignCenter);
-    ui::SetText(headerLabel, "Save Profile");
     btBack_->setObjectName("btBack");
-    btBack_->setMinimumSize(80, 40);
-    ui::SetText(btBack_, "Cancel");
     btDone_->setObjectName("btDone");
-    btDone_->setMinimumSize(80, 40);
-    ui::SetText(btDone_, "Done");
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(4, 4, 4, 4);
-    headerLayout->addWidget(btBack_);
-    headerLayout->addWidget(headerLabel, 1);
-    headerLayout->addWidget(btDone_);
-
-    auto* caption = new QLabel;
-    caption->setObjectName("lbCalc_t_total");
-    ui::SetText(caption, "Profile Name");
+    QFrame* header = pageparts::MakeHeader(btBack_, "Cancel", "Save Profile", btDone_, "Done");
+    QLabel* caption = pageparts::MakeCaption("lbCalc_t_total", "Profile Name");
     edName_->setObjectName("edName");
     edName_->setMinimumHeight(kRowHeight);
     edName_->setClearButtonEnabled(true);

@@ -19,7 +19,7 @@ FloatAnimation::FloatAnimation(QObject* parent) : QObject(parent)
     });
     connect(&run_, &QVariantAnimation::finished, this, [this] {
         if (running_)
-            Finish();
+            Finish(true);
     });
 }
 
@@ -74,7 +74,16 @@ void FloatAnimation::Stop()
         return;
     delayTimer_.stop();
     run_.stop();
-    Finish();
+    Finish(true);
+}
+
+void FloatAnimation::StopAtCurrent()
+{
+    if (!running_)
+        return;
+    delayTimer_.stop();
+    run_.stop();
+    Finish(false);
 }
 
 void FloatAnimation::Apply(double runFraction)
@@ -85,10 +94,11 @@ void FloatAnimation::Apply(double runFraction)
     target_->setProperty(property_.constData(), ValueAt(fraction));
 }
 
-void FloatAnimation::Finish()
+void FloatAnimation::Finish(bool toEnd)
 {
     running_ = false;
-    Apply(1.0);
+    if (toEnd)
+        Apply(1.0);
     if (OnFinish)
         OnFinish();
 }

@@ -18,6 +18,7 @@ namespace ui {
 //   value along the same curve run backwards.
 // - Stop ends a running run at once: the property takes that run's end value and OnFinish is
 //   called inside the stop. A natural end does the same.
+// - StopAtCurrent ends a running run the same way but leaves the property where it is.
 // - Start while running begins a fresh run without finishing the old one.
 // - A target destroyed meanwhile is left alone: the run goes on and finishes on nothing.
 class FloatAnimation : public QObject {
@@ -48,6 +49,9 @@ public:
 
     void Start();
     void Stop();
+    // Ends a running run where it stands: the property keeps the value it has, and OnFinish
+    // is called inside the call.
+    void StopAtCurrent();
 
     // The property's value at a fraction (0..1) of a forward run.
     double ValueAt(double fraction) const;
@@ -57,7 +61,7 @@ public:
 private:
     void BeginRun();
     void Apply(double runFraction);
-    void Finish();
+    void Finish(bool toEnd);
 
     QPointer<QObject> target_;
     QByteArray property_;

@@ -69,6 +69,22 @@ TEST(FloatAnimation, StopSetsTheRunsEndValueAndCallsOnFinishInsideTheStop)
     }
 }
 
+TEST(FloatAnimation, StopAtCurrentLeavesTheValueWhereTheRunHadBroughtItAndFinishesInside)
+{
+    Fade fade;
+    fade.animation.Start();
+    ASSERT_TRUE(pages::WaitUntil([&] { return ValueOf(fade.target) > 0.2; }));
+    fade.animation.StopAtCurrent();
+    const double reached = ValueOf(fade.target);
+    EXPECT_EQ(fade.finished, 1);
+    EXPECT_FALSE(fade.runningInFinish);
+    EXPECT_DOUBLE_EQ(fade.valueInFinish, reached);
+    EXPECT_LT(reached, 0.99);
+    pages::ProcessEventsFor(50);
+    EXPECT_EQ(fade.finished, 1);
+    EXPECT_DOUBLE_EQ(ValueOf(fade.target), reached);
+}
+
 TEST(FloatAnimation, StopWhenNotRunningDoesNothing)
 {
     Fade fade;
