@@ -1,10 +1,9 @@
 #include "programs/SolverRows.h"
 
-#include "programs/ProgramLayout.h"
+#include "ui/NumberBox.h"
+#include "ui/Opacity.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QGraphicsOpacityEffect>
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr double kUnknownOpacity = 0.01f;
 
 } // namespace
 
-void SolverRows::Add(SolverSelector entry, QCheckBox* check, QDoubleSpinBox* box)
+void SolverRows::Add(SolverSelector entry, QCheckBox* check, ui::NumberBox* box)
 {
     entries_.push_back(std::move(entry));
     checks_.push_back(check);
@@ -32,15 +31,15 @@ std::vector<RowInput> SolverRows::Inputs() const
 {
     std::vector<RowInput> inputs;
     for (size_t i = 0; i < Count(); ++i)
-        inputs.push_back({checks_[i]->isChecked(), program_layout::BoxValue(boxes_[i])});
+        inputs.push_back({checks_[i]->isChecked(), boxes_[i]->Value()});
     return inputs;
 }
 
 std::vector<double> SolverRows::Values() const
 {
     std::vector<double> values;
-    for (const QDoubleSpinBox* box : boxes_)
-        values.push_back(program_layout::BoxValue(box));
+    for (const ui::NumberBox* box : boxes_)
+        values.push_back(box->Value());
     return values;
 }
 
@@ -63,33 +62,17 @@ void SolverRows::Show(const std::vector<RowView>& views) const
     for (size_t i = 0; i < Count(); ++i) {
         const RowView& view = views[i];
         QCheckBox* check = checks_[i];
-        QDoubleSpinBox* box = boxes_[i];
+        ui::NumberBox* box = boxes_[i];
         Muted(check, [&] { check->setChecked(view.ticked); });
         if (view.box)
             SetMuted(box, *view.box);
-        SetBoxOpacity(box, view.known ? 1.0 : kUnknownOpacity);
+        ui::SetOpacity(box, view.known ? 1.0 : kUnknownOpacity);
         check->setEnabled(view.checkEnabled);
         box->setEnabled(view.boxEnabled);
     }
 }
 
-void SetMuted(QDoubleSpinBox* box, double value)
+void SetMuted(ui::NumberBox* box, double value)
 {
-    Muted(box, [&] { program_layout::SetBoxValue(box, value); });
-}
-
-void SetBoxOpacity(QWidget* box, double opacity)
-{
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(box->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(box);
-        box->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-double BoxOpacity(const QWidget* box)
-{
-    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(box->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    Muted(box, [&] { box->SetValue(value); });
 }

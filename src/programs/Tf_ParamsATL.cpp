@@ -9,9 +9,11 @@
 #include "programs/TimeLapseTask.h"
 #include "programs/Tfr_ProfileList.h"
 
+#include "ui/NumberBox.h"
+#include "ui/Switch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,9 +73,9 @@ Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lap
     cbObject_ = new QComboBox;
     cbObject_->setObjectName("cbObject");
     cbObject_->setMinimumHeight(36);
+    rateBinder_ = std::make_unique<app::ComboBinder<TrackingRate>>(cbObject_, &FormatTrackingRate);
     for (const TrackingRate& rate : kRates)
-        cbObject_->addItem(QString::fromStdString(FormatTrackingRate(rate)));
-    cbObject_->setCurrentIndex(-1);
+        rateBinder_->Add(rate);
 
     QVBoxLayout* column = Column();
     AddRow(column, "ToolBar2", nullptr, "Exposure (Sec)", sbExposure_);
@@ -87,7 +89,7 @@ Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lap
     rows_.Add({"T_Total", RowUnit::Hours, false}, cbShootTime_, sbShootTimeHr_);
     rows_.Add({"T_Video", RowUnit::Plain, true}, cbVideoTime_, sbVideoTime_);
     rows_.Add({"N_Cycles", RowUnit::Plain, true}, cbPictures_, sbPictures_);
-    ConnectHandlers({cbObject_, sbExposure_});
+    ConnectHandlers({cbObject_, sbExposure_}, {sbExposure_, sbShootTimeHr_, sbVideoTime_, sbPictures_});
 }
 
 Tf_ParamsATL::~Tf_ParamsATL() = default;
@@ -97,24 +99,16 @@ void Tf_ParamsATL::Open()
     OpenPage();
 }
 
-void Tf_ParamsATL::LanguageChanged()
-{
-    for (size_t i = 0; i < kRates.size(); ++i)
-        cbObject_->setItemText(static_cast<int>(i), QString::fromStdString(FormatTrackingRate(kRates[i])));
-}
-
 double Tf_ParamsATL::SelectedRate() const
 {
-    const int index = cbObject_->currentIndex();
-    const bool listed = index >= 0 && index < static_cast<int>(kRates.size());
-    return RateOf(listed ? kRates[static_cast<size_t>(index)] : kRates[0]);
+    return RateOf(rateBinder_->TrySelectedValue().value_or(kRates[0]));
 }
 
 bool Tf_ParamsATL::Recompute()
 {
     CParamsSolver solver;
     solver.Fps.SetValue(SelectedFps());
-    solver.T_Cycle.SetValue(CycleTime(program_layout::BoxValue(sbExposure_), SelectedRate()));
+    solver.T_Cycle.SetValue(CycleTime(sbExposure_->Value(), SelectedRate()));
     FeedTicked(solver, rows_.Entries(), rows_.Inputs());
     rows_.Show(ViewRows(solver, rows_.Entries(), IsOwnProgramRunning()));
     return true;
@@ -124,12 +118,12 @@ TaskParams Tf_ParamsATL::BuildTask(std::string* errorText)
 {
     Recompute();
     AstroTimeLapseInputs in;
-    in.wifiOffOnStart = swWifiOffOnStart_->isChecked();
+    in.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
     in.clockwise = GetLocation()->latitude >= 0.0; // the northern hemisphere
     in.rate = SelectedRate();
-    in.exposure = program_layout::BoxValue(sbExposure_);
+    in.exposure = sbExposure_->Value();
     in.countLimited = cbPictures_->isChecked() || !cbPictures_->isEnabled();
-    in.pictures = program_layout::BoxValue(sbPictures_);
+    in.pictures = sbPictures_->Value();
     const TaskParams record = BuildAstroTimeLapseTask(in);
     btAction_->setEnabled(true);
     if (errorText)
@@ -205,7 +199,7 @@ void Tf_ParamsATL::LoadProfile(const std::string& name)
             Muted(cbObject_, [&] { cbObject_->setCurrentIndex(rate < 0 ? 0 : rate); });
             selects = f.GetString("selects", "");
         });
-    swWifiOffOnStart_->setChecked(loaded.wifiOffOnStart);
+    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
     SetCurrentProfileName(loaded.name);
     ApplySelects(selects);
     BuildTask(nullptr);
@@ -214,12 +208,12 @@ void Tf_ParamsATL::LoadProfile(const std::string& name)
 void Tf_ParamsATL::SaveProfile(const std::string& name)
 {
     SetCurrentProfileName(name);
-    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->isChecked(), [this](profiles::ProfileFields& f) {
+    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->IsChecked(), [this](profiles::ProfileFields& f) {
         f.SetInt("Fps", SelectedFps());
-        f.SetDouble("exp", program_layout::BoxValue(sbExposure_));
-        f.SetDouble("T_Total_H", program_layout::BoxValue(sbShootTimeHr_));
-        f.SetDouble("T_Video", program_layout::BoxValue(sbVideoTime_));
-        f.SetInt("pics", static_cast<int32_t>(program_layout::BoxValue(sbPictures_)));
+        f.SetDouble("exp", sbExposure_->Value());
+        f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
+        f.SetDouble("T_Video", sbVideoTime_->Value());
+        f.SetInt("pics", static_cast<int32_t>(sbPictures_->Value()));
         f.SetDouble("track", ToDegrees(SelectedRate()));
         f.SetString("selects", SelectsText());
     });

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ComboBinder.h"
+#include "astro/SkyHelpers.h"
 #include "programs/Tf_ParamsTimeLapse.h"
 
+#include <memory>
 #include <string>
 
 // The Astro Time-lapse program's page: the tracker follows the sky at the chosen rate and the
@@ -33,22 +36,20 @@ public:
     int GetShootingMode() const override;
     std::string GetProfileKey() const override;
 
-protected:
-    void LanguageChanged() override;
-
 private:
     // The tracking rate in use (rad/s): the selected one, or sidereal when a running program's
     // record selected none.
     double SelectedRate() const;
 
-    QDoubleSpinBox* sbExposure_;
+    ui::NumberBox* sbExposure_;
     QCheckBox* cbShootTime_;
-    QDoubleSpinBox* sbShootTimeHr_;
+    ui::NumberBox* sbShootTimeHr_;
     QCheckBox* cbVideoTime_;
-    QDoubleSpinBox* sbVideoTime_;
+    ui::NumberBox* sbVideoTime_;
     QCheckBox* cbPictures_;
-    QDoubleSpinBox* sbPictures_;
+    ui::NumberBox* sbPictures_;
     QComboBox* cbObject_;
+    std::unique_ptr<app::ComboBinder<TrackingRate>> rateBinder_;
 };
 
 // The page, created on first use and kept until the process ends.

@@ -1,15 +1,18 @@
 #include "programs/Tf_ParamsRegLong.h"
 
 #include "app/QuorStatus.h"
+#include "app/Tfr_ErrNumBox.h"
 #include "programs/ProfileStore.h"
 #include "programs/ProgramLayout.h"
 #include "programs/TimeLapseTask.h"
 #include "programs/Tfr_ProfileList.h"
+#include "ui/NumberBox.h"
+#include "ui/Opacity.h"
+#include "ui/Switch.h"
 #include "ui/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,7 +25,19 @@ constexpr int kDefaultFps = 30;
 constexpr double kRegularInterval = 4.0; // s, the default frame periods
 constexpr double kLongInterval = 120.0;
 
-using program_layout::BoxValue;
+// A number box on a red rectangle that marks its value refused.
+app::Tfr_ErrNumBox* MakeMarkedBox(const char* frameName, const char* rectName, const char* boxName, int digits,
+                                  double min, double max, double value)
+{
+    auto* frame = new app::Tfr_ErrNumBox;
+    frame->setObjectName(frameName);
+    frame->rectErr->setObjectName(rectName);
+    program_layout::PaintRefused(frame->rectErr);
+    frame->rectErr->hide();
+    program_layout::SetUpNumberBox(frame->numbox, boxName, digits, min, max, value);
+    frame->setFixedSize(frame->numbox->width() + 10, frame->numbox->height() + 16);
+    return frame;
+}
 
 } // namespace
 
@@ -35,11 +50,9 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     QCheckBox* cbExposure_doNothing = MakeCheckBox("cbExposure_doNothing");
     cbExposure_doNothing->setChecked(true);
     cbExposure_doNothing->setEnabled(false);
-    SetBoxOpacity(cbExposure_doNothing, 0.0);
-    sbExposure_ = MakeNumberBox("sbExposure", 0, 1, 999999, 6);
-    const ErrNumBox exposure = MakeErrNumBox("layExposure", "Rect_t_exposure", sbExposure_);
-    layExposure_ = exposure.frame;
-    rectExposure_ = exposure.rectErr;
+    ui::SetOpacity(cbExposure_doNothing, 0.0);
+    layExposure_ = MakeMarkedBox("layExposure", "Rect_t_exposure", "sbExposure", 0, 1, 999999, 6);
+    sbExposure_ = layExposure_->numbox;
     lbFixedExposure_ = new QLabel("0.5");
     lbFixedExposure_->setObjectName("lbFixedExposure");
     lbFixedExposure_->setAlignment(Qt::AlignCenter);
@@ -69,12 +82,10 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     sbSwings_ = MakeNumberBox("sbSwings", 0, 1, 999999, 1);
     sbSwings_->setEnabled(false);
     cbSpeed_ = MakeCheckBox("cbSpeed");
-    sbSpeed_ = MakeNumberBox("numbox", 2, 0, 720, 60);
-    const ErrNumBox speed = MakeErrNumBox("sbSpeedDph", "rectErr", sbSpeed_);
-    rectSpeed_ = speed.rectErr;
-    swClockwise_ = new QCheckBox;
+    sbSpeedDph_ = MakeMarkedBox("sbSpeedDph", "rectErr", "numbox", 2, 0, 720, 60);
+    swClockwise_ = new ui::Switch;
     swClockwise_->setObjectName("swClockwise");
-    swClockwise_->setChecked(true);
+    swClockwise_->SetChecked(true);
 
     QVBoxLayout* column = Column();
     AddRow(column, "tbExposure", cbExposure_doNothing, "Exposure (Sec)", exposureCell);
@@ -83,20 +94,22 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     AddFpsRow();
     AddRow(column, "tbPictures", cbPictures_, "Photos", sbPictures_);
     AddRow(column, "tbInterval", cbInterval_, "Frame Period (Sec)", sbInterval_);
-    AddRow(column, "tbSwingRange", cbSwingRange_, "Swing Range (Deg)", sbSwingRange_);
+    tbSwingRange_ = AddRow(column, "tbSwingRange", cbSwingRange_, "Swing Range (Deg)", sbSwingRange_);
     // Directly under the swing range, shown only while a swing is ticked.
     tbSwings_ = AddRow(column, "tbSwings", MakeCheckSpace(), "Swing Count", sbSwings_);
-    AddRow(column, "tbSpeed", cbSpeed_, "Speed (Deg/Hr)", speed.frame);
+    AddRow(column, "tbSpeed", cbSpeed_, "Speed (Deg/Hr)", sbSpeedDph_);
     AddRow(column, "tbDir", nullptr, "Clockwise", swClockwise_);
     AddWifiRowAndProfiles("tbWifiOnOff", 0);
+    app::KeyboardScroller::Attach(keyboardScroller_, this, vsb_, nullptr);
 
     rows_.Add({"T_Total", RowUnit::Hours}, cbShootTime_, sbShootTimeHr_);
     rows_.Add({"T_Video", RowUnit::Plain}, cbVideoTime_, sbVideoTime_);
     rows_.Add({"N_Cycles", RowUnit::Plain}, cbPictures_, sbPictures_);
     rows_.Add({"T_Cycle", RowUnit::Plain}, cbInterval_, sbInterval_);
     rows_.Add({"A_Range", RowUnit::Plain}, cbSwingRange_, sbSwingRange_);
-    rows_.Add({"V_Total", RowUnit::PerHour}, cbSpeed_, sbSpeed_);
-    ConnectHandlers({sbSwings_, sbExposure_});
+    rows_.Add({"V_Total", RowUnit::PerHour}, cbSpeed_, sbSpeedDph_->numbox);
+    ConnectHandlers({sbSwings_, sbExposure_}, {sbExposure_, sbShootTimeHr_, sbVideoTime_, sbPictures_, sbInterval_,
+                                              sbSwingRange_, sbSwings_, sbSpeedDph_->numbox});
 }
 
 Tf_ParamsRegLong::~Tf_ParamsRegLong() = default;
@@ -117,17 +130,17 @@ bool Tf_ParamsRegLong::Recompute()
     solver.Fps.SetValue(SelectedFps());
     const bool swingTicked = cbSwingRange_->isChecked();
     if (swingTicked)
-        solver.N_Swings.SetValue(BoxValue(sbSwings_));
+        solver.N_Swings.SetValue(sbSwings_->Value());
     FeedTicked(solver, rows_.Entries(), rows_.Inputs());
     // A swing range of 0 turns nowhere: no total angle, and no swings to count.
-    const bool noSwing = swingTicked && BoxValue(sbSwingRange_) == 0.0;
+    const bool noSwing = swingTicked && sbSwingRange_->Value() == 0.0;
     if (noSwing && !solver.A_Total.known)
         solver.A_Total.SetValue(0.0);
     const bool running = IsOwnProgramRunning();
     rows_.Show(ViewRows(solver, rows_.Entries(), running));
     if (!solver.A_Range.known && solver.A_Total.known)
         cbSwingRange_->setEnabled(false);
-    tbSwings_->setVisible(cbSwingRange_->isChecked() && !noSwing);
+    app::ShowControlBelow(tbSwings_, tbSwingRange_, cbSwingRange_->isChecked() && !noSwing, false);
     sbSwings_->setEnabled(!running);
     return solver.T_Cycle.known && solver.A_Cycle.known && solver.V_Total.known;
 }
@@ -137,21 +150,21 @@ TaskParams Tf_ParamsRegLong::BuildTask(std::string* errorText)
     TimeLapseInputs in;
     in.determined = Recompute();
     in.regular = regular;
-    in.wifiOffOnStart = swWifiOffOnStart_->isChecked();
-    in.clockwise = swClockwise_->isChecked();
-    in.interval = BoxValue(sbInterval_);
+    in.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
+    in.clockwise = swClockwise_->IsChecked();
+    in.interval = sbInterval_->Value();
     in.countLimited = cbPictures_->isChecked() || !cbPictures_->isEnabled();
-    in.pictures = BoxValue(sbPictures_);
-    in.exposure = BoxValue(sbExposure_);
-    in.speedDph = BoxValue(sbSpeed_);
+    in.pictures = sbPictures_->Value();
+    in.exposure = sbExposure_->Value();
+    in.speedDph = sbSpeedDph_->numbox->Value();
     in.swingTicked = cbSwingRange_->isChecked();
-    in.swings = BoxValue(sbSwings_);
-    in.swingRange = BoxValue(sbSwingRange_);
+    in.swings = sbSwings_->Value();
+    in.swingRange = sbSwingRange_->Value();
     const TimeLapseTask task = BuildTimeLapseTask(in, ConnectedTrackerFits());
     btAction_->setEnabled(task.refusal.empty());
     ShowError(task.error);
-    rectExposure_->setVisible(task.exposureMark);
-    rectSpeed_->setVisible(task.speedMark);
+    layExposure_->rectErr->setVisible(task.exposureMark);
+    sbSpeedDph_->rectErr->setVisible(task.speedMark);
     if (errorText)
         *errorText = task.refusal;
     return task.record;
@@ -168,8 +181,8 @@ void Tf_ParamsRegLong::ShowTaskParams(const TaskParams& record)
     SetMuted(sbInterval_, shown.interval);
     SetMuted(sbSwingRange_, shown.swingRange);
     SetMuted(sbSwings_, shown.swings);
-    SetMuted(sbSpeed_, shown.speedDph);
-    swClockwise_->setChecked(shown.clockwise);
+    SetMuted(sbSpeedDph_->numbox, shown.speedDph);
+    swClockwise_->SetChecked(shown.clockwise);
     BuildTask(nullptr);
 }
 
@@ -203,7 +216,7 @@ void Tf_ParamsRegLong::ApplySelects(const std::string& selects)
     // No frame rate here: only the relations without it decide which ticks fit together.
     CParamsSolver solver;
     if (SelectsNames(selects, "A_Range"))
-        solver.N_Swings.SetValue(BoxValue(sbSwings_));
+        solver.N_Swings.SetValue(sbSwings_->Value());
     rows_.SetTicked(TicksFromSelects(solver, rows_.Entries(), selects, rows_.Values()));
 }
 
@@ -221,11 +234,11 @@ void Tf_ParamsRegLong::LoadProfile(const std::string& name)
             SetMuted(sbInterval_, f.GetDouble("T_Cycle", regular ? kRegularInterval : kLongInterval));
             SetMuted(sbSwingRange_, f.GetDouble("A_Range", 30.0));
             SetMuted(sbSwings_, f.GetInt("N_Swings", 1));
-            SetMuted(sbSpeed_, f.GetDouble("V_Total_Dph", 90.0));
-            swClockwise_->setChecked(f.GetBool("dir", true));
+            SetMuted(sbSpeedDph_->numbox, f.GetDouble("V_Total_Dph", 90.0));
+            swClockwise_->SetChecked(f.GetBool("dir", true));
             selects = f.GetString("selects", "");
         });
-    swWifiOffOnStart_->setChecked(loaded.wifiOffOnStart);
+    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
     SetCurrentProfileName(loaded.name);
     ApplySelects(selects);
     BuildTask(nullptr);
@@ -234,18 +247,18 @@ void Tf_ParamsRegLong::LoadProfile(const std::string& name)
 void Tf_ParamsRegLong::SaveProfile(const std::string& name)
 {
     SetCurrentProfileName(name);
-    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->isChecked(), [this](profiles::ProfileFields& f) {
+    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->IsChecked(), [this](profiles::ProfileFields& f) {
         f.SetInt("Fps", SelectedFps());
         if (!regular)
-            f.SetDouble("T_Exposure", BoxValue(sbExposure_));
-        f.SetDouble("T_Total_H", BoxValue(sbShootTimeHr_));
-        f.SetDouble("T_Video", BoxValue(sbVideoTime_));
-        f.SetInt("N_Cycles", static_cast<int32_t>(BoxValue(sbPictures_)));
-        f.SetDouble("T_Cycle", BoxValue(sbInterval_));
-        f.SetDouble("A_Range", BoxValue(sbSwingRange_));
-        f.SetInt("N_Swings", static_cast<int32_t>(BoxValue(sbSwings_)));
-        f.SetDouble("V_Total_Dph", BoxValue(sbSpeed_));
-        f.SetBool("dir", swClockwise_->isChecked());
+            f.SetDouble("T_Exposure", sbExposure_->Value());
+        f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
+        f.SetDouble("T_Video", sbVideoTime_->Value());
+        f.SetInt("N_Cycles", static_cast<int32_t>(sbPictures_->Value()));
+        f.SetDouble("T_Cycle", sbInterval_->Value());
+        f.SetDouble("A_Range", sbSwingRange_->Value());
+        f.SetInt("N_Swings", static_cast<int32_t>(sbSwings_->Value()));
+        f.SetDouble("V_Total_Dph", sbSpeedDph_->numbox->Value());
+        f.SetBool("dir", swClockwise_->IsChecked());
         f.SetString("selects", SelectsText());
     });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/UIUtil.h"
 #include "programs/Tf_ParamsTimeLapse.h"
 
 #include <string>
 
 class QFrame;
+
+namespace app {
+class Tfr_ErrNumBox;
+}
 
 // The page of the two time-lapse programs that take one photo every frame period and turn the
 // camera by the same angle each period: Regular-Exposure (a fixed 0.5 s exposure) and
@@ -40,26 +45,26 @@ public:
     std::string GetProfileKey() const override;
 
 private:
-    QFrame* layExposure_;
-    QFrame* rectExposure_;
-    QDoubleSpinBox* sbExposure_;
+    app::Tfr_ErrNumBox* layExposure_;
+    ui::NumberBox* sbExposure_;
     QLabel* lbFixedExposure_;
     QCheckBox* cbShootTime_;
-    QDoubleSpinBox* sbShootTimeHr_;
+    ui::NumberBox* sbShootTimeHr_;
     QCheckBox* cbVideoTime_;
-    QDoubleSpinBox* sbVideoTime_;
+    ui::NumberBox* sbVideoTime_;
     QCheckBox* cbPictures_;
-    QDoubleSpinBox* sbPictures_;
+    ui::NumberBox* sbPictures_;
     QCheckBox* cbInterval_;
-    QDoubleSpinBox* sbInterval_;
+    ui::NumberBox* sbInterval_;
+    QFrame* tbSwingRange_;
     QCheckBox* cbSwingRange_;
-    QDoubleSpinBox* sbSwingRange_;
+    ui::NumberBox* sbSwingRange_;
     QFrame* tbSwings_;
-    QDoubleSpinBox* sbSwings_;
+    ui::NumberBox* sbSwings_;
     QCheckBox* cbSpeed_;
-    QFrame* rectSpeed_;
-    QDoubleSpinBox* sbSpeed_;
-    QCheckBox* swClockwise_;
+    app::Tfr_ErrNumBox* sbSpeedDph_;
+    ui::Switch* swClockwise_;
+    app::KeyboardScroller keyboardScroller_;
 };
 
 // The page, created on first use and kept until the process ends.

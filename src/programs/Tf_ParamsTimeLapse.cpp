@@ -2,43 +2,45 @@
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
+#include "app/UIUtil.h"
+#include "programs/PageParts.h"
 #include "programs/ProfileStore.h"
 #include "programs/ProgramLayout.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
 #include "ui/EventBoundary.h"
+#include "ui/NumberBox.h"
+#include "ui/Switch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <array>
 
 namespace {
 
-// The frame rates offered, in the combo's order; their texts stand as they are in every language.
-constexpr std::array<int, 2> kFpsValues{25, 30};
-constexpr std::array<const char*, 2> kFpsTexts{"25 (PAL)", "30 (NTSC)"};
 constexpr int kDefaultFps = 30;
 
 } // namespace
 
-Tf_ParamsTimeLapse::Tf_ParamsTimeLapse(const char* title, QWidget* parent) : Tf_ParamsBase(parent)
+Tf_ParamsTimeLapse::Tf_ParamsTimeLapse(const char* title, QWidget* parent)
+    : Tf_ParamsBase(parent), btAction_(new QPushButton), btBack_(new QPushButton)
 {
     SetCaption(title);
+    btBack_->setObjectName("btBack");
+    btAction_->setObjectName("btAction");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    const program_layout::Header header = program_layout::AddHeader(page, title);
-    btBack_ = header.back;
-    headerLabel_ = header.title;
-    btAction_ = header.action;
+    QFrame* header = pageparts::MakeHeader(btBack_, "Back", title, btAction_, "Run");
+    headerLabel_ = header->findChild<QLabel*>("HeaderLabel");
+    app::AlignBackButton(btBack_);
+    page->addWidget(header);
     page->addWidget(ErrorBar());
     const program_layout::ScrollColumn scroll = program_layout::AddScrollBox(page, "vsb");
     vsb_ = scroll.box;
@@ -55,17 +57,18 @@ void Tf_ParamsTimeLapse::AddFpsRow()
     cbFps_->setObjectName("cbFps");
     cbFps_->setFocusPolicy(Qt::NoFocus);
     cbFps_->setMinimumHeight(36);
-    for (const char* text : kFpsTexts)
-        cbFps_->addItem(text);
-    cbFps_->setCurrentIndex(-1);
     program_layout::AddRow(column_, "tbFps", nullptr, "Frame Rate (fps)", cbFps_);
+    fpsBinder_ = std::make_unique<app::ComboBinder<int>>(cbFps_);
+    // Shown as they stand in every language.
+    fpsBinder_->Add(25, "25 (PAL)");
+    fpsBinder_->Add(30, "30 (NTSC)");
 }
 
 void Tf_ParamsTimeLapse::AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight)
 {
-    swWifiOffOnStart_ = new QCheckBox;
+    swWifiOffOnStart_ = new ui::Switch;
     swWifiOffOnStart_->setObjectName("swWifiOffOnStart");
-    swWifiOffOnStart_->setChecked(true);
+    swWifiOffOnStart_->SetChecked(true);
     program_layout::AddRow(column_, wifiRowName, nullptr, "WiFi Off on Run", swWifiOffOnStart_);
     if (spacerHeight > 0) {
         auto* spacer = new QWidget;
@@ -79,23 +82,28 @@ void Tf_ParamsTimeLapse::AddWifiRowAndProfiles(const char* wifiRowName, int spac
     profileList_->OnProfileSelected = [this] { LoadProfile(profileList_->SelectedName()); };
 }
 
-void Tf_ParamsTimeLapse::ConnectHandlers(std::initializer_list<QWidget*> otherControls)
+void Tf_ParamsTimeLapse::ConnectHandlers(std::initializer_list<QWidget*> otherControls,
+                                         std::initializer_list<ui::NumberBox*> boxes)
 {
     ui::Connect(btBack_, &QPushButton::clicked, this, [this] { Close(); });
     ui::Connect(btAction_, &QPushButton::clicked, this, [this] { DoAction(); });
     ui::Connect(profileList_->SaveButton(), &QPushButton::clicked, this, [this] { ProfileList_btSaveClick(); });
     for (size_t i = 0; i < rows_.Count(); ++i) {
-        QDoubleSpinBox* box = rows_.Box(i);
-        ui::Connect(rows_.Check(i), &QCheckBox::toggled, this, [this] { cbsbChange(); });
-        ui::Connect(box, &QDoubleSpinBox::valueChanged, this, [this, box] { sbChange(box); });
+        QCheckBox* check = rows_.Check(i);
+        ui::NumberBox* box = rows_.Box(i);
+        ui::Connect(check, &QCheckBox::toggled, this, [this, check] { cbsbChange(check); });
+        ui::Connect(box, &ui::NumberBox::changed, this, [this, box] { sbChange(box); });
     }
-    ui::Connect(cbFps_, &QComboBox::currentIndexChanged, this, [this] { cbsbChange(); });
+    ui::Connect(cbFps_, &QComboBox::currentIndexChanged, this, [this] { cbsbChange(cbFps_); });
     for (QWidget* control : otherControls) {
         if (auto* combo = qobject_cast<QComboBox*>(control))
-            ui::Connect(combo, &QComboBox::currentIndexChanged, this, [this] { cbsbChange(); });
-        else if (auto* box = qobject_cast<QDoubleSpinBox*>(control))
-            ui::Connect(box, &QDoubleSpinBox::valueChanged, this, [this] { cbsbChange(); });
+            ui::Connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { cbsbChange(combo); });
+        else if (auto* box = qobject_cast<ui::NumberBox*>(control))
+            ui::Connect(box, &ui::NumberBox::changed, this, [this, box] { cbsbChange(box); });
     }
+    // A box that gets the focus has its whole text selected, ready to be typed over.
+    for (ui::NumberBox* box : boxes)
+        ui::Connect(box, &ui::NumberBox::entered, this, [box] { QTimer::singleShot(0, box, &QLineEdit::selectAll); });
 }
 
 void Tf_ParamsTimeLapse::OpenPage()
@@ -113,18 +121,15 @@ std::string Tf_ParamsTimeLapse::SelectsText() const
 
 void Tf_ParamsTimeLapse::SelectFps(int fps)
 {
-    const auto* found = std::find(kFpsValues.begin(), kFpsValues.end(), fps);
-    if (found == kFpsValues.end())
-        found = std::find(kFpsValues.begin(), kFpsValues.end(), kDefaultFps);
-    const int index = static_cast<int>(found - kFpsValues.begin());
+    int index = fpsBinder_->IndexOf(fps);
+    if (index < 0)
+        index = fpsBinder_->IndexOf(kDefaultFps);
     Muted(cbFps_, [&] { cbFps_->setCurrentIndex(index); });
 }
 
 int Tf_ParamsTimeLapse::SelectedFps() const
 {
-    const int index = cbFps_->currentIndex();
-    return index >= 0 && index < static_cast<int>(kFpsValues.size()) ? kFpsValues[static_cast<size_t>(index)]
-                                                                      : kDefaultFps;
+    return fpsBinder_->TrySelectedValue().value_or(kDefaultFps);
 }
 
 FitsTracker Tf_ParamsTimeLapse::ConnectedTrackerFits()
@@ -145,13 +150,16 @@ QScrollArea* Tf_ParamsTimeLapse::GetScrollBox()
     return vsb_;
 }
 
-void Tf_ParamsTimeLapse::cbsbChange()
+void Tf_ParamsTimeLapse::cbsbChange(QObject* sender)
 {
-    BuildTask(nullptr);
+    if (ui::Tag(sender) != -1)
+        BuildTask(nullptr);
 }
 
 void Tf_ParamsTimeLapse::sbChange(QObject* sender)
 {
+    if (ui::Tag(sender) == -1)
+        return;
     const int index = rows_.IndexOfBox(sender);
     if (index >= 0) {
         QCheckBox* check = rows_.Check(static_cast<size_t>(index));

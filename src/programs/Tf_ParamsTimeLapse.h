@@ -1,20 +1,26 @@
 #pragma once
 
+#include "app/ComboBinder.h"
 #include "programs/SolverRows.h"
 #include "programs/Tf_ParamsBase.h"
 #include "programs/TimeLapseTask.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class Tfr_ProfileList;
+
+namespace ui {
+class NumberBox;
+class Switch;
+}
 
 // What the two time-lapse pages (Astro Time-lapse; Regular- and Long-Exposure) share: the
 // header, the error bar and the scroll box of rows, the frame-rate combo, the linked rows and
@@ -51,12 +57,14 @@ protected:
     // fills the rest.
     void AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight);
     // Wires the header, the save button, the linked rows (a change of a row's number box ticks
-    // the row) and the page's other controls, whose changes rebuild the record.
-    void ConnectHandlers(std::initializer_list<QWidget*> otherControls);
+    // the row) and the page's other controls, whose changes rebuild the record; every number
+    // box selects its whole text when it gets the focus.
+    void ConnectHandlers(std::initializer_list<QWidget*> otherControls, std::initializer_list<ui::NumberBox*> boxes);
     // Loads the automatic profile, forgets the current name, brings the page in line with the
     // tracker and shows it.
     void OpenPage();
 
+    // The frame rate in use: the selected one, or 30 when none is selected.
     int SelectedFps() const;
     void SetCurrentProfileName(std::string name) { currentProfileName_ = std::move(name); }
     // The check of the tracker the core is connected to; empty when there is none.
@@ -66,12 +74,12 @@ protected:
     QPushButton* btAction_;
     QScrollArea* vsb_;
     QComboBox* cbFps_ = nullptr;
-    QCheckBox* swWifiOffOnStart_ = nullptr;
+    ui::Switch* swWifiOffOnStart_ = nullptr;
     Tfr_ProfileList* profileList_ = nullptr;
     SolverRows rows_;
 
 private:
-    void cbsbChange();
+    void cbsbChange(QObject* sender);
     void sbChange(QObject* sender);
     void FormShow();
     void FormClose();
@@ -79,5 +87,6 @@ private:
 
     QPushButton* btBack_;
     QVBoxLayout* column_;
+    std::unique_ptr<app::ComboBinder<int>> fpsBinder_;
     std::string currentProfileName_;
 };

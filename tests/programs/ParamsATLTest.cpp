@@ -32,9 +32,9 @@ TEST_F(ParamsATLTest, TheFirstOpeningShowsTheDefaultsWithNoRowTicked)
 {
     Tf_ParamsATL& page = Open();
     EXPECT_EQ(Combo("cbFps")->currentText().toStdString(), "30 (NTSC)");
-    EXPECT_EQ(Box("sbExposure")->value(), 120);
+    EXPECT_EQ(Box("sbExposure")->Value(), 120);
     EXPECT_EQ(Combo("cbObject")->currentText().toStdString(), "Sidereal");
-    EXPECT_FALSE(Check("swWifiOffOnStart")->isChecked());
+    EXPECT_FALSE(Switch("swWifiOffOnStart")->isChecked());
     EXPECT_EQ(ShootTime(), (RowLook{false, 1, false, true, false}));
     EXPECT_EQ(Video(), (RowLook{false, 10, false, true, false}));
     EXPECT_EQ(Photos(), (RowLook{false, 150, false, true, false}));
@@ -106,8 +106,8 @@ TEST_F(ParamsATLTest, AnUntickedRowThatNothingDeterminesIsNearlyInvisible)
     Open();
     Check("cbShootTime")->setChecked(true);
     Check("cbShootTime")->setChecked(false);
-    EXPECT_EQ(BoxOpacity(Box("sbShootTimeHr")), static_cast<double>(0.01f));
-    EXPECT_EQ(BoxOpacity(Box("sbPictures")), static_cast<double>(0.01f));
+    EXPECT_EQ(ui::Opacity(Box("sbShootTimeHr")), static_cast<double>(0.01f));
+    EXPECT_EQ(ui::Opacity(Box("sbPictures")), static_cast<double>(0.01f));
 }
 
 // The record that reaches the tracker's memory, byte for byte, on firmware that counts the
@@ -173,12 +173,13 @@ TEST_F(ParamsATLTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndStopsI
     Tf_ParamsATL& page = Open();
     EXPECT_EQ(ActionText(), "Stop");
     EXPECT_TRUE(Action()->isEnabled());
-    EXPECT_EQ(Box("sbExposure")->value(), 120);
-    EXPECT_EQ(Box("sbVideoTime")->value(), 10); // 310 photos at 30 fps, truncated
-    EXPECT_EQ(Box("sbPictures")->value(), 310);
+    EXPECT_EQ(Box("sbExposure")->Value(), 120);
+    EXPECT_EQ(Box("sbVideoTime")->Value(), 10); // 310 photos at 30 fps, truncated
+    EXPECT_EQ(Box("sbPictures")->Value(), 310);
     EXPECT_EQ(Combo("cbObject")->currentText().toStdString(), "Sidereal");
-    for (const char* name : {"cbShootTime", "cbVideoTime", "cbPictures", "swWifiOffOnStart"})
+    for (const char* name : {"cbShootTime", "cbVideoTime", "cbPictures"})
         EXPECT_FALSE(Check(name)->isEnabled()) << name;
+    EXPECT_FALSE(Switch("swWifiOffOnStart")->isEnabled());
     for (const char* name : {"sbShootTimeHr", "sbVideoTime", "sbPictures", "sbExposure"})
         EXPECT_FALSE(Box(name)->isEnabled()) << name;
     EXPECT_FALSE(Combo("cbObject")->isEnabled());
@@ -209,7 +210,7 @@ TEST_F(ParamsATLTest, ARunningRateOfNoEntryShowsNoEntryAndStillComputes)
     page.ShowTaskParams(record);
     EXPECT_EQ(Combo("cbObject")->currentIndex(), -1);
     Check("cbPictures")->setChecked(true);
-    EXPECT_EQ(Box("sbVideoTime")->value(), 10);
+    EXPECT_EQ(Box("sbVideoTime")->Value(), 10);
 }
 
 class ATLProfilesTest : public ParamsATLTest {
@@ -229,22 +230,22 @@ TEST_F(ATLProfilesTest, SavedAndLoadedWithTheirTickedRow)
     Type("sbPictures", 200);
     Combo("cbObject")->setCurrentIndex(3); // half sidereal
     Combo("cbFps")->setCurrentIndex(0);
-    Check("swWifiOffOnStart")->setChecked(true);
+    Switch("swWifiOffOnStart")->setChecked(true);
     SaveAs("Milky Way \"core\" \\ Süd ");
     EXPECT_EQ(page.CurrentProfileName(), "Milky Way \"core\" \\ Süd ");
 
     Open(); // the automatic profile comes back as it was closed
     EXPECT_EQ(page_->SelectsText(), "N_Cycles");
-    EXPECT_EQ(Box("sbPictures")->value(), 200);
+    EXPECT_EQ(Box("sbPictures")->Value(), 200);
     Check("cbPictures")->setChecked(false);
     Check("cbVideoTime")->setChecked(true);
     Combo("cbObject")->setCurrentIndex(0);
     page_->LoadProfile("Milky Way \"core\" \\ Süd ");
     EXPECT_EQ(page_->SelectsText(), "N_Cycles");
-    EXPECT_EQ(Box("sbPictures")->value(), 200);
+    EXPECT_EQ(Box("sbPictures")->Value(), 200);
     EXPECT_EQ(Combo("cbObject")->currentIndex(), 3);
     EXPECT_EQ(Combo("cbFps")->currentText().toStdString(), "25 (PAL)");
-    EXPECT_TRUE(Check("swWifiOffOnStart")->isChecked());
+    EXPECT_TRUE(Switch("swWifiOffOnStart")->isChecked());
     EXPECT_EQ(page_->CurrentProfileName(), "Milky Way \"core\" \\ Süd ");
 }
 

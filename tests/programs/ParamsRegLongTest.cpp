@@ -49,9 +49,9 @@ TEST_F(ParamsRegLongTest, TheFirstOpeningsShowTheDefaultsOfEachProgram)
                          Row{"cbPictures", "sbPictures", 150}, Row{"cbInterval", "sbInterval", 4},
                          Row{"cbSwingRange", "sbSwingRange", 30}, Row{"cbSpeed", "numbox", 90}})
         EXPECT_EQ(Look(r.check, r.box), (RowLook{false, r.value, false, true, false})) << r.check;
-    EXPECT_EQ(Box("sbSwings")->value(), 1);
+    EXPECT_EQ(Box("sbSwings")->Value(), 1);
     EXPECT_FALSE(SwingCountShown());
-    EXPECT_TRUE(Check("swClockwise")->isChecked());
+    EXPECT_TRUE(Switch("swClockwise")->isChecked());
     // Nothing determines the task yet: Run waits, and no error is shown for it.
     EXPECT_FALSE(Action()->isEnabled());
     EXPECT_EQ(ErrorText(), "");
@@ -60,8 +60,8 @@ TEST_F(ParamsRegLongTest, TheFirstOpeningsShowTheDefaultsOfEachProgram)
     EXPECT_EQ(page_->Caption(), "Long-Exposure Time-lapse");
     EXPECT_FALSE(Shown("lbFixedExposure"));
     EXPECT_TRUE(Shown("layExposure"));
-    EXPECT_EQ(Box("sbInterval")->value(), 120);
-    EXPECT_EQ(Box("sbExposure")->value(), 119);
+    EXPECT_EQ(Box("sbInterval")->Value(), 120);
+    EXPECT_EQ(Box("sbExposure")->Value(), 119);
 }
 
 // Ticks and inputs, each from a first start of the Regular page.
@@ -132,7 +132,7 @@ TEST_F(ParamsRegLongTest, TheLinkedRows)
              Fix("cbInterval", "sbInterval", 4);
              Combo("cbFps")->setCurrentIndex(0);
          },
-         [this] { EXPECT_EQ(Box("sbVideoTime")->value(), 6); }},
+         [this] { EXPECT_EQ(Box("sbVideoTime")->Value(), 6); }},
         {"the swing count changes the swing range's angle",
          [this] {
              Fix("cbSwingRange", "sbSwingRange", 30);
@@ -254,8 +254,8 @@ TEST_F(ParamsRegLongTest, RunWritesTheRecordIntoTheTrackersMemory)
              Determine(40, 90);
              Fix("cbSwingRange", "sbSwingRange", 45);
              Type("sbSwings", 2);
-             Check("swClockwise")->setChecked(false);
-             Check("swWifiOffOnStart")->setChecked(true);
+             Switch("swClockwise")->setChecked(false);
+             Switch("swWifiOffOnStart")->setChecked(true);
          },
          {{36, {0x45, 0x01, 0, 0}},     // timer period 325
           {40, {1}},                     // anticlockwise
@@ -324,17 +324,18 @@ TEST_F(ParamsRegLongTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndSt
     Tf_ParamsRegLong& page = Open(false);
     EXPECT_EQ(ActionText(), "Stop");
     EXPECT_TRUE(Action()->isEnabled());
-    EXPECT_EQ(Box("sbExposure")->value(), 2);
-    EXPECT_NEAR(Box("sbShootTimeHr")->value(), 1.0 / 6, 1e-4);
-    EXPECT_EQ(Box("sbVideoTime")->value(), 5);
-    EXPECT_EQ(Box("sbPictures")->value(), 150);
-    EXPECT_EQ(Box("sbInterval")->value(), 4);
-    EXPECT_NEAR(Box("sbSwingRange")->value(), 14.9, 0.01);
-    EXPECT_EQ(Box("sbSwings")->value(), 1);
-    EXPECT_NEAR(Box("numbox")->value(), 90, 0.1);
-    for (const char* name : {"cbShootTime", "cbVideoTime", "cbPictures", "cbInterval", "cbSwingRange", "cbSpeed",
-                             "swClockwise", "swWifiOffOnStart"})
+    EXPECT_EQ(Box("sbExposure")->Value(), 2);
+    EXPECT_NEAR(Box("sbShootTimeHr")->Value(), 1.0 / 6, 1e-4);
+    EXPECT_EQ(Box("sbVideoTime")->Value(), 5);
+    EXPECT_EQ(Box("sbPictures")->Value(), 150);
+    EXPECT_EQ(Box("sbInterval")->Value(), 4);
+    EXPECT_NEAR(Box("sbSwingRange")->Value(), 14.9, 0.01);
+    EXPECT_EQ(Box("sbSwings")->Value(), 1);
+    EXPECT_NEAR(Box("numbox")->Value(), 90, 0.1);
+    for (const char* name : {"cbShootTime", "cbVideoTime", "cbPictures", "cbInterval", "cbSwingRange", "cbSpeed"})
         EXPECT_FALSE(Check(name)->isEnabled()) << name;
+    for (const char* name : {"swClockwise", "swWifiOffOnStart"})
+        EXPECT_FALSE(Switch(name)->isEnabled()) << name;
     for (const char* name : {"sbExposure", "sbShootTimeHr", "sbPictures", "sbInterval", "sbSwings", "numbox"})
         EXPECT_FALSE(Box(name)->isEnabled()) << name;
     EXPECT_FALSE(Find<QWidget>("ProfileList")->isEnabled());
@@ -369,7 +370,7 @@ TEST_F(ParamsRegLongTest, ProfilesOfEachProgramKeepTheirTicks)
     Check("cbSpeed")->setChecked(false);
     page_->LoadProfile("dusk");
     EXPECT_EQ(page_->SelectsText(), "T_Total;N_Cycles;V_Total");
-    EXPECT_EQ(Box("numbox")->value(), 45);
+    EXPECT_EQ(Box("numbox")->Value(), 45);
     EXPECT_EQ(page_->CurrentProfileName(), "dusk");
 
     KVStore store(true);
@@ -391,7 +392,7 @@ TEST_F(ParamsRegLongTest, AStoredSelectsTicksOnlyWhatFitsTogether)
     Tf_ParamsRegLong& page = Open(true);
     page.LoadProfile("stored");
     EXPECT_EQ(page.SelectsText(), "T_Total;N_Cycles");
-    EXPECT_EQ(Box("sbInterval")->value(), 24); // 1 h in 150 photos
+    EXPECT_EQ(Box("sbInterval")->Value(), 24); // 1 h in 150 photos
 }
 
 } // namespace

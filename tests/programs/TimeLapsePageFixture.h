@@ -7,9 +7,12 @@
 #include "programs/ProgramPageFixture.h"
 #include "programs/SolverRows.h"
 
+#include "ui/NumberBox.h"
+#include "ui/Opacity.h"
+#include "ui/Switch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -105,8 +108,9 @@ protected:
         EXPECT_NE(control, nullptr) << name;
         return control;
     }
-    QDoubleSpinBox* Box(const char* name) const { return Find<QDoubleSpinBox>(name); }
+    ui::NumberBox* Box(const char* name) const { return Find<ui::NumberBox>(name); }
     QCheckBox* Check(const char* name) const { return Find<QCheckBox>(name); }
+    ui::Switch* Switch(const char* name) const { return Find<ui::Switch>(name); }
     QComboBox* Combo(const char* name) const { return Find<QComboBox>(name); }
     QPushButton* Action() const { return Find<QPushButton>("btAction"); }
     std::string ActionText() const { return Action()->text().toStdString(); }
@@ -114,7 +118,12 @@ protected:
 
     // Types a value into a box as the user does: the change is taken when the typing ends (and
     // only a new value is a change).
-    void Type(const char* name, double value) const { Box(name)->setValue(value); }
+    void Type(const char* name, double value) const
+    {
+        ui::NumberBox* box = Box(name);
+        box->setText(QString::number(value));
+        box->Commit();
+    }
     // Ticks a row and types its value.
     void Fix(const char* check, const char* box, double value) const
     {
@@ -124,8 +133,8 @@ protected:
 
     RowLook Look(const char* check, const char* box) const
     {
-        QDoubleSpinBox* b = Box(box);
-        return {Check(check)->isChecked(), b->value(), BoxOpacity(b) == 1.0, Check(check)->isEnabled(), b->isEnabled()};
+        ui::NumberBox* b = Box(box);
+        return {Check(check)->isChecked(), b->Value(), ui::Opacity(b) == 1.0, Check(check)->isEnabled(), b->isEnabled()};
     }
 
     std::unique_ptr<Page> page_;
