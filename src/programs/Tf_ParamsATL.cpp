@@ -23,7 +23,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesPerHalfTurn = 180.0f;
-constexpr int kDefaultFps = 30;
 constexpr int kSpacerHeight = 11;
 
 // The tracking rates the page offers, in the combo's order.
@@ -184,39 +183,24 @@ void Tf_ParamsATL::ApplySelects(const std::string& selects)
     rows_.SetTicked(TicksFromSelects(solver, rows_.Entries(), selects, rows_.Values()));
 }
 
-void Tf_ParamsATL::LoadProfile(const std::string& name)
+void Tf_ParamsATL::ReadProfileFields(profiles::ProfileFields& f)
 {
-    std::string selects;
-    const profiles::LoadedProfile loaded =
-        profiles::LoadProfile(GetProfileKey(), name, [&](profiles::ProfileFields& f) {
-            SelectFps(f.GetInt("Fps", kDefaultFps));
-            SetMuted(sbExposure_, f.GetDouble("exp", 120.0));
-            SetMuted(sbShootTimeHr_, f.GetDouble("T_Total_H", 1.0));
-            SetMuted(sbVideoTime_, f.GetDouble("T_Video", 10.0));
-            SetMuted(sbPictures_, f.GetInt("pics", 150));
-            // A rate the page does not offer loads as the default, sidereal.
-            const int rate = RateToIndex(f.GetDouble("track", ToDegrees(kSiderealRate)));
-            Muted(cbObject_, [&] { cbObject_->setCurrentIndex(rate < 0 ? 0 : rate); });
-            selects = f.GetString("selects", "");
-        });
-    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
-    SetCurrentProfileName(loaded.name);
-    ApplySelects(selects);
-    BuildTask(nullptr);
+    SetMuted(sbExposure_, f.GetDouble("exp", 120.0));
+    SetMuted(sbShootTimeHr_, f.GetDouble("T_Total_H", 1.0));
+    SetMuted(sbVideoTime_, f.GetDouble("T_Video", 10.0));
+    SetMuted(sbPictures_, f.GetInt("pics", 150));
+    // A rate the page does not offer loads as the default, sidereal.
+    const int rate = RateToIndex(f.GetDouble("track", ToDegrees(kSiderealRate)));
+    Muted(cbObject_, [&] { cbObject_->setCurrentIndex(rate < 0 ? 0 : rate); });
 }
 
-void Tf_ParamsATL::SaveProfile(const std::string& name)
+void Tf_ParamsATL::WriteProfileFields(profiles::ProfileFields& f)
 {
-    SetCurrentProfileName(name);
-    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->IsChecked(), [this](profiles::ProfileFields& f) {
-        f.SetInt("Fps", SelectedFps());
-        f.SetDouble("exp", sbExposure_->Value());
-        f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
-        f.SetDouble("T_Video", sbVideoTime_->Value());
-        f.SetInt("pics", static_cast<int32_t>(sbPictures_->Value()));
-        f.SetDouble("track", ToDegrees(SelectedRate()));
-        f.SetString("selects", SelectsText());
-    });
+    f.SetDouble("exp", sbExposure_->Value());
+    f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
+    f.SetDouble("T_Video", sbVideoTime_->Value());
+    f.SetInt("pics", static_cast<int32_t>(sbPictures_->Value()));
+    f.SetDouble("track", ToDegrees(SelectedRate()));
 }
 
 Tf_ParamsATL* GetParamsATLForm()

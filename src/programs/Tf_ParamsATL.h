@@ -20,12 +20,9 @@ public:
     // Loads the automatic profile and shows the page.
     void Open();
 
-    void LoadProfile(const std::string& name) override;
-    void SaveProfile(const std::string& name) override;
     // Feeds a fresh solver and updates the three rows; always true.
     bool Recompute();
-    // Ticks the rows named in a stored "selects" text as far as they fit together.
-    void ApplySelects(const std::string& selects);
+    void ApplySelects(const std::string& selects) override;
     // The index of the tracking-rate entry of that rate (degrees per second), or -1.
     int RateToIndex(double rate) const;
 
@@ -35,6 +32,10 @@ public:
     void SetEditable(bool editable) override;
     int GetShootingMode() const override;
     std::string GetProfileKey() const override;
+
+protected:
+    void ReadProfileFields(profiles::ProfileFields& fields) override;
+    void WriteProfileFields(profiles::ProfileFields& fields) override;
 
 private:
     // The tracking rate in use (rad/s): the selected one, or sidereal when a running program's

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kDefaultFps = 30;
 constexpr double kRegularInterval = 4.0; // s, the default frame periods
 constexpr double kLongInterval = 120.0;
 
@@ -220,47 +219,32 @@ void Tf_ParamsRegLong::ApplySelects(const std::string& selects)
     rows_.SetTicked(TicksFromSelects(solver, rows_.Entries(), selects, rows_.Values()));
 }
 
-void Tf_ParamsRegLong::LoadProfile(const std::string& name)
+void Tf_ParamsRegLong::ReadProfileFields(profiles::ProfileFields& f)
 {
-    std::string selects;
-    const profiles::LoadedProfile loaded =
-        profiles::LoadProfile(GetProfileKey(), name, [&](profiles::ProfileFields& f) {
-            SelectFps(f.GetInt("Fps", kDefaultFps));
-            if (!regular)
-                SetMuted(sbExposure_, f.GetDouble("T_Exposure", 119.0));
-            SetMuted(sbShootTimeHr_, f.GetDouble("T_Total_H", 1.0));
-            SetMuted(sbVideoTime_, f.GetDouble("T_Video", 10.0));
-            SetMuted(sbPictures_, f.GetInt("N_Cycles", 150));
-            SetMuted(sbInterval_, f.GetDouble("T_Cycle", regular ? kRegularInterval : kLongInterval));
-            SetMuted(sbSwingRange_, f.GetDouble("A_Range", 30.0));
-            SetMuted(sbSwings_, f.GetInt("N_Swings", 1));
-            SetMuted(sbSpeedDph_->numbox, f.GetDouble("V_Total_Dph", 90.0));
-            swClockwise_->SetChecked(f.GetBool("dir", true));
-            selects = f.GetString("selects", "");
-        });
-    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
-    SetCurrentProfileName(loaded.name);
-    ApplySelects(selects);
-    BuildTask(nullptr);
+    if (!regular)
+        SetMuted(sbExposure_, f.GetDouble("T_Exposure", 119.0));
+    SetMuted(sbShootTimeHr_, f.GetDouble("T_Total_H", 1.0));
+    SetMuted(sbVideoTime_, f.GetDouble("T_Video", 10.0));
+    SetMuted(sbPictures_, f.GetInt("N_Cycles", 150));
+    SetMuted(sbInterval_, f.GetDouble("T_Cycle", regular ? kRegularInterval : kLongInterval));
+    SetMuted(sbSwingRange_, f.GetDouble("A_Range", 30.0));
+    SetMuted(sbSwings_, f.GetInt("N_Swings", 1));
+    SetMuted(sbSpeedDph_->numbox, f.GetDouble("V_Total_Dph", 90.0));
+    swClockwise_->SetChecked(f.GetBool("dir", true));
 }
 
-void Tf_ParamsRegLong::SaveProfile(const std::string& name)
+void Tf_ParamsRegLong::WriteProfileFields(profiles::ProfileFields& f)
 {
-    SetCurrentProfileName(name);
-    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->IsChecked(), [this](profiles::ProfileFields& f) {
-        f.SetInt("Fps", SelectedFps());
-        if (!regular)
-            f.SetDouble("T_Exposure", sbExposure_->Value());
-        f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
-        f.SetDouble("T_Video", sbVideoTime_->Value());
-        f.SetInt("N_Cycles", static_cast<int32_t>(sbPictures_->Value()));
-        f.SetDouble("T_Cycle", sbInterval_->Value());
-        f.SetDouble("A_Range", sbSwingRange_->Value());
-        f.SetInt("N_Swings", static_cast<int32_t>(sbSwings_->Value()));
-        f.SetDouble("V_Total_Dph", sbSpeedDph_->numbox->Value());
-        f.SetBool("dir", swClockwise_->IsChecked());
-        f.SetString("selects", SelectsText());
-    });
+    if (!regular)
+        f.SetDouble("T_Exposure", sbExposure_->Value());
+    f.SetDouble("T_Total_H", sbShootTimeHr_->Value());
+    f.SetDouble("T_Video", sbVideoTime_->Value());
+    f.SetInt("N_Cycles", static_cast<int32_t>(sbPictures_->Value()));
+    f.SetDouble("T_Cycle", sbInterval_->Value());
+    f.SetDouble("A_Range", sbSwingRange_->Value());
+    f.SetInt("N_Swings", static_cast<int32_t>(sbSwings_->Value()));
+    f.SetDouble("V_Total_Dph", sbSpeedDph_->numbox->Value());
+    f.SetBool("dir", swClockwise_->IsChecked());
 }
 
 Tf_ParamsRegLong* GetParamsRegLongForm()

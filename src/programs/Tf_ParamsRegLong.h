@@ -30,19 +30,20 @@ public:
     // shows the page.
     void Open();
 
-    void LoadProfile(const std::string& name) override;
-    void SaveProfile(const std::string& name) override;
     // Feeds a fresh solver and updates the rows; whether the ticked values determine the task
     // (the cycle, its angle and the speed are known).
     bool Recompute();
-    // Ticks the rows named in a stored "selects" text as far as they fit together.
-    void ApplySelects(const std::string& selects);
+    void ApplySelects(const std::string& selects) override;
 
     TaskParams BuildTask(std::string* errorText) override;
     void ShowTaskParams(const TaskParams& record) override;
     void SetEditable(bool editable) override;
     int GetShootingMode() const override;
     std::string GetProfileKey() const override;
+
+protected:
+    void ReadProfileFields(profiles::ProfileFields& fields) override;
+    void WriteProfileFields(profiles::ProfileFields& fields) override;
 
 private:
     app::Tfr_ErrNumBox* layExposure_;

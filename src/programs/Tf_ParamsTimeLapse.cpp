@@ -114,6 +114,31 @@ void Tf_ParamsTimeLapse::OpenPage()
     app::GetFormsMan().OpenForm(this);
 }
 
+void Tf_ParamsTimeLapse::LoadProfile(const std::string& name)
+{
+    std::string selects;
+    const profiles::LoadedProfile loaded =
+        profiles::LoadProfile(GetProfileKey(), name, [&](profiles::ProfileFields& fields) {
+            SelectFps(fields.GetInt("Fps", kDefaultFps));
+            ReadProfileFields(fields);
+            selects = fields.GetString("selects", "");
+        });
+    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
+    currentProfileName_ = loaded.name;
+    ApplySelects(selects);
+    BuildTask(nullptr);
+}
+
+void Tf_ParamsTimeLapse::SaveProfile(const std::string& name)
+{
+    currentProfileName_ = name;
+    profiles::SaveProfile(GetProfileKey(), name, swWifiOffOnStart_->IsChecked(), [this](profiles::ProfileFields& fields) {
+        fields.SetInt("Fps", SelectedFps());
+        WriteProfileFields(fields);
+        fields.SetString("selects", SelectsText());
+    });
+}
+
 std::string Tf_ParamsTimeLapse::SelectsText() const
 {
     return ::SelectsText(rows_.Entries(), rows_.Ticked());

@@ -17,6 +17,10 @@ class QScrollArea;
 class QVBoxLayout;
 class Tfr_ProfileList;
 
+namespace profiles {
+class ProfileFields;
+}
+
 namespace ui {
 class NumberBox;
 class Switch;
@@ -35,9 +39,11 @@ public:
 
     // Fills the controls from the profile of that name (the defaults when there is none), then
     // rebuilds the record.
-    virtual void LoadProfile(const std::string& name) = 0;
+    void LoadProfile(const std::string& name);
     // Writes the controls into the profile of that name with one write of the settings file.
-    virtual void SaveProfile(const std::string& name) = 0;
+    void SaveProfile(const std::string& name);
+    // Ticks the rows named in a stored "selects" text as far as they fit together.
+    virtual void ApplySelects(const std::string& selects) = 0;
 
     // The names of the ticked rows in row order, joined by ";"; "" when none is ticked.
     std::string SelectsText() const;
@@ -49,6 +55,10 @@ public:
     QScrollArea* GetScrollBox() override;
 
 protected:
+    // The page's own fields of a profile, between the frame rate and the ticked rows' names.
+    virtual void ReadProfileFields(profiles::ProfileFields& fields) = 0;
+    virtual void WriteProfileFields(profiles::ProfileFields& fields) = 0;
+
     // The column that takes the page's rows, top to bottom.
     QVBoxLayout* Column() const { return column_; }
     // Appends the frame-rate row.
@@ -66,7 +76,6 @@ protected:
 
     // The frame rate in use: the selected one, or 30 when none is selected.
     int SelectedFps() const;
-    void SetCurrentProfileName(std::string name) { currentProfileName_ = std::move(name); }
     // The check of the tracker the core is connected to; empty when there is none.
     static FitsTracker ConnectedTrackerFits();
 
