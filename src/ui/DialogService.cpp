@@ -1,5 +1,7 @@
 #include "ui/DialogService.h"
 
+#include "ui/StyleSheets.h"
+
 #include "ui/EventBoundary.h"
 
 #include <QApplication>
@@ -44,7 +46,9 @@ void SetDialogService(DialogService* service)
 
 void MessageBoxDialogService::MessageDialogAsync(const DialogRequest& request, DialogCallback onClose)
 {
-    auto* box = new QMessageBox(ToIcon(request.kind), QApplication::applicationDisplayName(), request.message,
+    // The platform's icons are bright: the night style shows the text alone.
+    const QMessageBox::Icon icon = CurrentStyle() == Style::Night ? QMessageBox::NoIcon : ToIcon(request.kind);
+    auto* box = new QMessageBox(icon, QApplication::applicationDisplayName(), request.message,
                                 QMessageBox::NoButton, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName("MessageDialog");

@@ -81,11 +81,12 @@ TEST_F(ScrollPage, AKeyboardThatShowsMakesRoomAndBringsTheFocusedRowAboveIt)
     scroller.notify = Notify;
     NotifyCalls = 0;
     app::KeyboardScroller::Attach(scroller, &page, vsb, nullptr);
-    ui.Focus("row3");
-    QLineEdit* row = page.findChild<QLineEdit*>("row3");
+    ui.Focus("row8");
+    QLineEdit* row = page.findChild<QLineEdit*>("row8");
     const QPoint pageTop = page.mapToGlobal(QPoint(0, 0));
-    // A keyboard over the lower half of the page.
+    // A keyboard over the lower half of the page, over the focused row.
     const int keyboardTop = page.height() / 2;
+    ASSERT_GT(row->mapTo(&page, QPoint(0, row->height())).y(), keyboardTop);
     const QRect keyboard(pageTop.x(), pageTop.y() + keyboardTop, page.width(), page.height() - keyboardTop);
     scroller.OnKeyboardShown(keyboard);
     EXPECT_TRUE(scroller.shown);
@@ -93,7 +94,7 @@ TEST_F(ScrollPage, AKeyboardThatShowsMakesRoomAndBringsTheFocusedRowAboveIt)
     EXPECT_TRUE(LastShown);
     const int boxBottom = vsb->mapTo(&page, QPoint(0, vsb->height())).y();
     EXPECT_EQ(scroller.spacer->height(), boxBottom - keyboardTop);
-    // The row's lower edge lies on the keyboard's upper edge (the row was above it before).
+    // The row's lower edge lies on the keyboard's upper edge.
     EXPECT_EQ(row->mapTo(&page, QPoint(0, row->height())).y(), keyboardTop);
 
     // A second show without a hide changes nothing.
