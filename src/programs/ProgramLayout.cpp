@@ -3,6 +3,7 @@
 #include "app/UIUtil.h"
 #include "programs/PageParts.h"
 #include "ui/NumberBox.h"
+#include "ui/StyleSheets.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -86,8 +87,9 @@ ui::NumberBox* MakeNumberBox(const char* name, int digits, double min, double ma
 
 void PaintRefused(QFrame* rectangle)
 {
+    const char* red = ui::CurrentStyle() == ui::Style::Night ? "#6a1010" : "#D05E5E";
     rectangle->setStyleSheet(
-        QString("QFrame#%1 { background-color: #D05E5E; border: none; }").arg(rectangle->objectName()));
+        QString("QFrame#%1 { background-color: %2; border: none; }").arg(rectangle->objectName(), red));
 }
 
 } // namespace program_layout

@@ -36,7 +36,8 @@ QWidget* MakeCheckSpace();
 void SetUpNumberBox(ui::NumberBox* box, const char* name, int digits, double min, double max, double value);
 ui::NumberBox* MakeNumberBox(const char* name, int digits, double min, double max, double value);
 
-// Fills a mark's rectangle with the refusal red.
+// Fills a mark's rectangle with the refusal red of the current style: a dark red at night,
+// where the day's red would glare.
 void PaintRefused(QFrame* rectangle);
 
 } // namespace program_layout

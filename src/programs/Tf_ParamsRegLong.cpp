@@ -1,6 +1,7 @@
 #include "programs/Tf_ParamsRegLong.h"
 
 #include "app/QuorStatus.h"
+#include "app/TStyleChangedMessage.h"
 #include "app/Tfr_ErrNumBox.h"
 #include "programs/ProfileStore.h"
 #include "programs/ProgramLayout.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double kRegularInterval = 4.0; // s, the default frame periods
 constexpr double kLongInterval = 120.0;
+constexpr int kMarkWidth = 3; // the red rim round a refused value
 
 // A number box on a red rectangle that marks its value refused.
 app::Tfr_ErrNumBox* MakeMarkedBox(const char* frameName, const char* rectName, const char* boxName, int digits,
@@ -31,11 +33,18 @@ app::Tfr_ErrNumBox* MakeMarkedBox(const char* frameName, const char* rectName, c
     auto* frame = new app::Tfr_ErrNumBox;
     frame->setObjectName(frameName);
     frame->rectErr->setObjectName(rectName);
-    program_layout::PaintRefused(frame->rectErr);
     frame->rectErr->hide();
     program_layout::SetUpNumberBox(frame->numbox, boxName, digits, min, max, value);
-    frame->setFixedSize(frame->numbox->width() + 10, frame->numbox->height() + 16);
+    frame->layout()->setContentsMargins(kMarkWidth, kMarkWidth, kMarkWidth, kMarkWidth);
+    frame->setFixedSize(frame->numbox->width() + 2 * kMarkWidth, frame->numbox->height() + 2 * kMarkWidth);
     return frame;
+}
+
+// A row holding a marked box keeps its box in line with the other rows' boxes.
+void AlignMarkedRow(QFrame* row)
+{
+    const QMargins m = row->layout()->contentsMargins();
+    row->layout()->setContentsMargins(m.left(), m.top() - 1, m.right() - kMarkWidth, m.bottom() - 1);
 }
 
 } // namespace
@@ -87,7 +96,7 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     swClockwise_->SetChecked(true);
 
     QVBoxLayout* column = Column();
-    AddRow(column, "tbExposure", cbExposure_doNothing, "Exposure (Sec)", exposureCell);
+    AlignMarkedRow(AddRow(column, "tbExposure", cbExposure_doNothing, "Exposure (Sec)", exposureCell));
     AddRow(column, "tbShootTime", cbShootTime_, "Video Time Span (Hr)", sbShootTimeHr_);
     AddRow(column, "tbVideoTime", cbVideoTime_, "Video Length (Sec)", sbVideoTime_);
     AddFpsRow();
@@ -96,10 +105,17 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     tbSwingRange_ = AddRow(column, "tbSwingRange", cbSwingRange_, "Swing Range (Deg)", sbSwingRange_);
     // Directly under the swing range, shown only while a swing is ticked.
     tbSwings_ = AddRow(column, "tbSwings", MakeCheckSpace(), "Swing Count", sbSwings_);
-    AddRow(column, "tbSpeed", cbSpeed_, "Speed (Deg/Hr)", sbSpeedDph_);
+    AlignMarkedRow(AddRow(column, "tbSpeed", cbSpeed_, "Speed (Deg/Hr)", sbSpeedDph_));
     AddRow(column, "tbDir", nullptr, "Clockwise", swClockwise_);
     AddWifiRowAndProfiles("tbWifiOnOff", 0);
     app::KeyboardScroller::Attach(keyboardScroller_, this, vsb_, nullptr);
+    const auto paintMarks = [this] {
+        program_layout::PaintRefused(layExposure_->rectErr);
+        program_layout::PaintRefused(sbSpeedDph_->rectErr);
+    };
+    paintMarks();
+    styleSubscription_ =
+        app::MessageBus::Default().Subscribe<app::TStyleChangedMessage>([paintMarks](const auto&) { paintMarks(); });
 
     rows_.Add({"T_Total", RowUnit::Hours}, cbShootTime_, sbShootTimeHr_);
     rows_.Add({"T_Video", RowUnit::Plain}, cbVideoTime_, sbVideoTime_);
@@ -111,7 +127,10 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
                                               sbSwingRange_, sbSwings_, sbSpeedDph_->numbox});
 }
 
-Tf_ParamsRegLong::~Tf_ParamsRegLong() = default;
+Tf_ParamsRegLong::~Tf_ParamsRegLong()
+{
+    app::MessageBus::Default().Unsubscribe(styleSubscription_);
+}
 
 void Tf_ParamsRegLong::Open()
 {

@@ -66,6 +66,7 @@ private:
     app::Tfr_ErrNumBox* sbSpeedDph_;
     ui::Switch* swClockwise_;
     app::KeyboardScroller keyboardScroller_;
+    app::MessageBus::SubscriptionId styleSubscription_;
 };
 
 // The page, created on first use and kept until the process ends.

@@ -5,8 +5,12 @@
 #include "app/MessageDlgX.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "programs/Tf_ParamsATL.h"
+#include "programs/Tf_ParamsRegLong.h"
+#include "ui/NumberBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 
 namespace {
@@ -33,6 +37,21 @@ QWidget* OpenMessageBox()
     return nullptr;
 }
 
+// Ticks a row of a program page and types its value.
+void Fix(QWidget* page, const char* check, const char* box, double value)
+{
+    page->findChild<QCheckBox*>(check)->setChecked(true);
+    page->findChild<ui::NumberBox*>(box)->SetValue(value);
+}
+
+QWidget* OpenRegLong(bool regular)
+{
+    Tf_ParamsRegLong* page = GetParamsRegLongForm();
+    page->regular = regular;
+    page->Open();
+    return nullptr;
+}
+
 } // namespace
 
 const std::vector<ScreenRow>& ScreenTable()
@@ -56,6 +75,28 @@ const std::vector<ScreenRow>& ScreenTable()
         {"message-box", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              return OpenMessageBox();
+         }},
+        {"params-atl", [](ScreenStage&) -> QWidget* {
+             Tf_ParamsATL* page = GetParamsATLForm();
+             page->Open();
+             Fix(page, "cbShootTime", "sbShootTimeHr", 2);
+             return nullptr;
+         }},
+        {"params-reg", [](ScreenStage&) -> QWidget* {
+             OpenRegLong(true);
+             Tf_ParamsRegLong* page = GetParamsRegLongForm();
+             Fix(page, "cbPictures", "sbPictures", 300);
+             Fix(page, "cbInterval", "sbInterval", 4);
+             Fix(page, "cbSwingRange", "sbSwingRange", 45);
+             return nullptr;
+         }},
+        {"params-long-refused", [](ScreenStage&) -> QWidget* {
+             OpenRegLong(false);
+             Tf_ParamsRegLong* page = GetParamsRegLongForm();
+             page->findChild<ui::NumberBox*>("sbExposure")->SetValue(119);
+             Fix(page, "cbInterval", "sbInterval", 119.4);
+             Fix(page, "cbSpeed", "numbox", 30);
+             return nullptr;
          }},
     };
     return rows;
