@@ -56,12 +56,12 @@ ui::Form* FormsMan::TopForm() const
 
 void FormsMan::Start(ui::Form* mainForm)
 {
-    // The window rectangle is restored for the program's first main form only; a main form
-    // named later (a test that starts another page) is navigated like the first.
-    if (!started_) {
-        started_ = true;
-        RestoreWindowRect(mainForm);
-    }
+    // Only the first main form counts; one named later (a test that starts another page) is
+    // taken into the navigation when a page first covers it.
+    if (started_)
+        return;
+    started_ = true;
+    RestoreWindowRect(mainForm);
     Transition transition(*this);
     Hook(mainForm);
     Announce(mainForm, true, false);
@@ -119,6 +119,8 @@ void FormsMan::OpenForm(ui::Form* form)
 
     Transition transition(*this);
     ui::Form* previous = TopForm();
+    if (previous && previous == window_.MainForm())
+        Hook(previous);
     if (previous) {
         covering_ = 1;
         CallSavedHandler(previous);

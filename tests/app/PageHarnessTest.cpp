@@ -1,5 +1,6 @@
 #include "support/pages/PageHarness.h"
 
+#include "app/FormsMan.h"
 #include "app/Toaster.h"
 #include "app/MessageDlgX.h"
 #include "ui/EventBoundary.h"
@@ -118,6 +119,20 @@ TEST_F(PageHarnessTest, DialogsWaitForTheTestsAnswer)
     EXPECT_EQ(ui.Dialogs().LastMessage(), "Stop the program?");
     ui.Dialogs().Answer(ui::ModalResult::Ok);
     EXPECT_EQ(result, 1);
+}
+
+TEST(PageHarness, APageShownAsTheMainFormIsCoveredWithItsOwnCloseHandler)
+{
+    pages::PageHarness ui;
+    ui::Form menu;
+    std::vector<bool> covering;
+    menu.OnClose = [&](ui::CloseAction&) { covering.push_back(app::GetFormsMan().IsCovering()); };
+    ui.ShowMain(menu);
+    DemoPage page;
+    ui.Open(page);
+    EXPECT_EQ(covering, std::vector<bool>{true});
+    ui.PressBack();
+    EXPECT_EQ(ui.Shown(), &menu);
 }
 
 TEST(PageHarness, EachTestStartsOnTheBlankMainFormWithNoPageOpen)
