@@ -215,6 +215,24 @@ TEST_F(ParamsRegLongTest, ValuesTheTrackerCannotHoldAreRefusedNotWrapped)
     EXPECT_FALSE(AnythingWritten());
 }
 
+// Before the connection the tracker's units are not known: the record is checked again once
+// the connect popup has connected, and refused then.
+TEST_F(ParamsRegLongTest, ARecordBuiltBeforeTheConnectionIsCheckedAgainstTheConnectedTracker)
+{
+    Open(true);
+    Determine(999999, 720);
+    ASSERT_TRUE(Action()->isEnabled());
+    Action()->click();
+    ASSERT_EQ(popups_.size(), 1u);
+    fake::FakeDeviceConfig fine = Firmware(3, 10);
+    fine.axes[0].countsPerRev *= 10;
+    ConnectTo(fine);
+    popups_[0].continuation(popups_[0].user, app::kConnectDone);
+    EXPECT_EQ(LastToast(), "Values too large for the tracker");
+    EXPECT_FALSE(AnythingWritten());
+    EXPECT_EQ(TrackerProgram(), 0);
+}
+
 // The record that reaches the tracker's memory, byte for byte.
 TEST_F(ParamsRegLongTest, RunWritesTheRecordIntoTheTrackersMemory)
 {
