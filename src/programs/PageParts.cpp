@@ -1,8 +1,9 @@
 #include "programs/PageParts.h"
 
+#include "app/UIUtil.h"
+#include "ui/NumberBox.h"
 #include "ui/Texts.h"
 
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,16 +62,18 @@ QFrame* MakeRow(const char* name, QLabel* caption, std::initializer_list<QWidget
     return row;
 }
 
-QDoubleSpinBox* MakeNumberBox(const char* name, int decimals, double min, double max)
+ui::NumberBox* MakeNumberBox(const char* name, int decimals, double min, double max)
 {
-    auto* box = new QDoubleSpinBox;
+    auto* box = new ui::NumberBox;
     box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->SetValueType(decimals == 0 ? ui::NumberBox::ValueType::Integer : ui::NumberBox::ValueType::Float);
+    box->SetDecimalDigits(decimals);
+    box->SetMin(min);
+    box->SetMax(max);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(kBoxWidth);
     box->setMinimumHeight(36);
+    app::SetNumericKeyboard(box);
     return box;
 }
 

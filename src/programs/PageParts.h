@@ -6,11 +6,14 @@
 #include <initializer_list>
 #include <string_view>
 
-class QDoubleSpinBox;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace ui {
+class NumberBox;
+}
 
 namespace pageparts {
 
@@ -26,7 +29,8 @@ QLabel* MakeCaption(const char* name, std::string_view text);
 // on the right.
 QFrame* MakeRow(const char* name, QLabel* caption, std::initializer_list<QWidget*> controls);
 
-// A number box: centred text, no arrows, the given decimals and range.
-QDoubleSpinBox* MakeNumberBox(const char* name, int decimals, double min, double max);
+// A number box with centred text: whole numbers for 0 decimals, else real numbers shown with
+// that many decimals; the numeric keyboard where the platform has one.
+ui::NumberBox* MakeNumberBox(const char* name, int decimals, double min, double max);
 
 } // namespace pageparts

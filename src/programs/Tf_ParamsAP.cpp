@@ -11,21 +11,20 @@
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
 #include "ui/EventBoundary.h"
+#include "ui/NumberBox.h"
+#include "ui/Switch.h"
+#include "ui/Tag.h"
 #include "ui/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDoubleSpinBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,35 +58,14 @@ double PresetDegreesPerSecond(const TrackingRate& rate)
     return BaseRate(rate.kind) * rate.multiplier / kPi * 180.0;
 }
 
-bool SameRate(const Nullable<TrackingRate>& a, const Nullable<TrackingRate>& b)
+// Sets a control from code with its Tag at -1, so that its change handler ignores the change.
+template <class Set>
+void Muted(QObject* control, Set set)
 {
-    if (a.HasValue() != b.HasValue())
-        return false;
-    return !a.HasValue() || (a.Value().kind == b.Value().kind && a.Value().multiplier == b.Value().multiplier);
+    ui::SetTag(control, -1);
+    set();
+    ui::SetTag(control, 0);
 }
-
-// A number box holds a single-precision value: what is read is that value as a double.
-double BoxValue(const QDoubleSpinBox* box)
-{
-    return static_cast<float>(box->value());
-}
-
-void SetBoxValue(QDoubleSpinBox* box, double value)
-{
-    box->setValue(static_cast<float>(value));
-}
-
-// Marks the page as being filled by code while it lives.
-class Filling {
-public:
-    explicit Filling(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Filling() { flag_ = false; }
-    Filling(const Filling&) = delete;
-    Filling& operator=(const Filling&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 
@@ -99,9 +77,9 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
       sbInterExpInterval_(MakeNumberBox("sbInterExpInterval", 0, 1, kBoxMax)), cbPictures_(new QCheckBox),
       sbPictures_(MakeNumberBox("sbPictures", 0, 1, kBoxMax)), lbSessionLength_(new QLabel),
       labSessionLength_(MakeCaption("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
-      tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr), cbDithering_(new QCheckBox),
-      sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)), swWifiOffOnStart_(new QCheckBox),
-      profileList_(new Tfr_ProfileList)
+      tbRate_(nullptr), tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr),
+      cbDithering_(new QCheckBox), sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)),
+      swWifiOffOnStart_(new ui::Switch), profileList_(new Tfr_ProfileList), rates_(cbObject_, &RateItemText)
 {
     setObjectName("Tf_ParamsAP");
     SetCaption("Astrophotography");
@@ -133,13 +111,14 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     cbObject_->setObjectName("cbObject");
     cbObject_->setMinimumHeight(36);
     for (const TrackingRate& preset : kPresets)
-        rates_.emplace_back(preset);
-    rates_.emplace_back();
-    for (const Nullable<TrackingRate>& rate : rates_)
-        cbObject_->addItem(QString::fromStdString(RateItemText(rate)));
-    QFrame* rateRow = MakeRow("TbRate", MakeCaption("Label1", "Tracking Rate"), {cbObject_});
+        rates_.Add(Nullable<TrackingRate>(preset));
+    rates_.Add(Nullable<TrackingRate>());
+    // A page built but not opened yet still answers status messages: until the first load the
+    // rate is the profile's default, sidereal.
+    Muted(cbObject_, [this] { cbObject_->setCurrentIndex(0); });
+    tbRate_ = MakeRow("TbRate", MakeCaption("Label1", "Tracking Rate"), {cbObject_});
     // The rate names are long: here the combo box takes the room, not the caption.
-    auto* rateLayout = static_cast<QHBoxLayout*>(rateRow->layout());
+    auto* rateLayout = static_cast<QHBoxLayout*>(tbRate_->layout());
     rateLayout->setStretch(0, 0);
     rateLayout->setStretch(1, 1);
     tbDps_ = MakeRow("TbDps", MakeCaption("LabDps", "Deg/Sec"), {edDps_});
@@ -158,7 +137,7 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     rowsLayout->addWidget(MakeRow("ToolBar3", MakeCaption("Label2", "Photo Interval (Sec)"), {sbInterExpInterval_}));
     rowsLayout->addWidget(MakeRow("tbPictures", MakeCaption("Label4", "Photos"), {cbPictures_, layUnlimited}));
     rowsLayout->addWidget(sessionRow);
-    rowsLayout->addWidget(rateRow);
+    rowsLayout->addWidget(tbRate_);
     rowsLayout->addWidget(tbDps_);
     rowsLayout->addWidget(tbDithering_);
     rowsLayout->addWidget(MakeRow("ToolBar5", MakeCaption("Label5", "WiFi Off on Run"), {swWifiOffOnStart_}));
@@ -177,13 +156,17 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     layout->addWidget(ErrorBar());
     layout->addWidget(vsb_, 1);
 
-    for (QDoubleSpinBox* box : {sbExposure_, sbInterExpInterval_, sbPictures_, edDps_, sbDithering_}) {
-        ui::Connect(box, &QDoubleSpinBox::valueChanged, this, [this] { ParamChange(); });
-        box->installEventFilter(this);
+    app::AlignBackButton(btBack_);
+    app::KeyboardScroller::Attach(keyboardScroller_, this, vsb_, nullptr);
+    for (ui::NumberBox* box : {sbExposure_, sbInterExpInterval_, sbPictures_, edDps_, sbDithering_}) {
+        ui::Connect(box, &ui::NumberBox::changed, this, [this, box] { ParamChange(box); });
+        ui::Connect(box, &ui::NumberBox::changedTracking, this, [this, box] { ParamChange(box); });
+        // Entering a box selects its whole text, so that typing replaces it.
+        ui::Connect(box, &ui::NumberBox::entered, this, [box] { box->selectAll(); });
     }
     for (QCheckBox* box : {cbPictures_, cbDithering_})
-        ui::Connect(box, &QCheckBox::toggled, this, [this] { ParamChange(); });
-    ui::Connect(cbObject_, &QComboBox::currentIndexChanged, this, [this] { ParamChange(); });
+        ui::Connect(box, &QCheckBox::toggled, this, [this, box] { ParamChange(box); });
+    ui::Connect(cbObject_, &QComboBox::currentIndexChanged, this, [this] { ParamChange(cbObject_); });
     ui::Connect(btBack_, &QPushButton::clicked, this, [this] { Close(); });
     ui::Connect(btAction_, &QPushButton::clicked, this, [this] { DoAction(); });
     ui::Connect(profileList_->SaveButton(), &QPushButton::clicked, this, [this] { ProfileListSaveClick(); });
@@ -237,19 +220,10 @@ void Tf_ParamsAP::OnConnectionChanged()
     RefreshActionState();
 }
 
-void Tf_ParamsAP::ParamChange()
+void Tf_ParamsAP::ParamChange(QObject* sender)
 {
-    if (!filling_)
+    if (ui::Tag(sender) != -1)
         BuildTask(nullptr);
-}
-
-bool Tf_ParamsAP::eventFilter(QObject* watched, QEvent* event)
-{
-    // Entering a number box selects its whole text, so that typing replaces it.
-    if (event->type() == QEvent::FocusIn)
-        if (auto* box = qobject_cast<QDoubleSpinBox*>(watched))
-            QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    return Tf_ParamsBase::eventFilter(watched, event);
 }
 
 void Tf_ParamsAP::ProfileListSaveClick()
@@ -259,10 +233,8 @@ void Tf_ParamsAP::ProfileListSaveClick()
 
 void Tf_ParamsAP::LanguageChanged()
 {
-    for (size_t i = 0; i < rates_.size(); ++i)
-        cbObject_->setItemText(static_cast<int>(i), QString::fromStdString(RateItemText(rates_[i])));
-    if (!filling_)
-        RefreshActionState();
+    // The required time's text is composed here; the rate names follow through their binder.
+    RefreshActionState();
 }
 
 std::string Tf_ParamsAP::RateItemText(const Nullable<TrackingRate>& value)
@@ -272,18 +244,12 @@ std::string Tf_ParamsAP::RateItemText(const Nullable<TrackingRate>& value)
 
 Nullable<TrackingRate> Tf_ParamsAP::SelectedRate() const
 {
-    const int index = cbObject_->currentIndex();
-    if (index < 0 || index >= static_cast<int>(rates_.size()))
-        throw Exception("Tf_ParamsAP: no tracking rate selected");
-    return rates_[static_cast<size_t>(index)];
+    return rates_.SelectedValue();
 }
 
 int Tf_ParamsAP::CustomIndex() const
 {
-    for (size_t i = 0; i < rates_.size(); ++i)
-        if (!rates_[i].HasValue())
-            return static_cast<int>(i);
-    return -1;
+    return rates_.IndexOf(Nullable<TrackingRate>());
 }
 
 int Tf_ParamsAP::RateToIndex(double degreesPerSecond) const
@@ -292,10 +258,8 @@ int Tf_ParamsAP::RateToIndex(double degreesPerSecond) const
     TrackingRate classified;
     if (ClassifyTrackingRate(degreesPerSecond / 180.0 * kPi, classified))
         key = classified;
-    for (size_t i = 0; i < rates_.size(); ++i)
-        if (SameRate(rates_[i], key))
-            return static_cast<int>(i);
-    return CustomIndex();
+    const int index = rates_.IndexOf(key);
+    return index >= 0 ? index : CustomIndex();
 }
 
 TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
@@ -306,16 +270,16 @@ TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
     std::string error;
 
     TaskParams record;
-    record.wifiOffOnStart = swWifiOffOnStart_->isChecked();
+    record.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
     record.mode = kShootingAstrophotography;
     record.clockwise = GetLocation()->latitude >= 0.0;
-    const double exposure = BoxValue(sbExposure_);
-    record.basePeriod = BoxValue(sbInterExpInterval_) + exposure;
-    record.count = pictures ? static_cast<int32_t>(BoxValue(sbPictures_)) : 0;
+    const double exposure = sbExposure_->Value();
+    record.basePeriod = sbInterExpInterval_->Value() + exposure;
+    record.count = pictures ? static_cast<int32_t>(sbPictures_->Value()) : 0;
     if (!custom) {
         record.rate = PresetDegreesPerSecond(selected.Value());
     } else {
-        record.rate = BoxValue(edDps_);
+        record.rate = edDps_->Value();
         if (record.rate > CMC_Quor::MaxTrackingRate() / kPi * 180.0)
             error = Translate("Invalid Speed");
     }
@@ -323,7 +287,7 @@ TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
     CMC_Quor* connection = GetAppCore().Connection();
     const bool ditherPossible = !connection || connection->SupportsDithering();
     record.dither = cbDithering_->isChecked() && ditherPossible;
-    record.ditherAngle = BoxValue(sbDithering_) / 60.0;
+    record.ditherAngle = sbDithering_->Value() / 60.0;
     // Dithering moves by the dithering angle at the tracking rate: without a rate the move
     // never ends and the period has no value.
     if (error.empty() && record.dither && record.rate == 0.0)
@@ -344,7 +308,7 @@ TaskParams Tf_ParamsAP::BuildTask(std::string* errorText)
 
     lbSessionLength_->setText(QString::fromStdString(SessionLengthText(record, pictures)));
     sbPictures_->setVisible(pictures);
-    tbDps_->setVisible(custom);
+    app::ShowControlBelow(tbDps_, tbRate_, custom, false);
     sbDithering_->setVisible(cbDithering_->isChecked());
     tbDithering_->setEnabled(ditherPossible);
     btAction_->setEnabled(error.empty());
@@ -378,24 +342,16 @@ std::string Tf_ParamsAP::SessionLengthText(const TaskParams& record, bool pictur
 
 void Tf_ParamsAP::ShowTaskParams(const TaskParams& record)
 {
-    FillControls([&] {
-        SetBoxValue(sbExposure_, record.exposure);
-        cbPictures_->setChecked(record.count != 0);
-        SetBoxValue(sbPictures_, record.count);
-        cbObject_->setCurrentIndex(RateToIndex(record.rate));
-        SetBoxValue(edDps_, record.rate);
-        SetBoxValue(sbInterExpInterval_, record.basePeriod - record.exposure);
-        cbDithering_->setChecked(record.dither != 0);
-        if (record.dither)
-            SetBoxValue(sbDithering_, record.ditherAngle * 60.0);
-    });
+    Muted(sbExposure_, [&] { sbExposure_->SetValue(record.exposure); });
+    Muted(cbPictures_, [&] { cbPictures_->setChecked(record.count != 0); });
+    Muted(sbPictures_, [&] { sbPictures_->SetValue(record.count); });
+    Muted(cbObject_, [&] { cbObject_->setCurrentIndex(RateToIndex(record.rate)); });
+    Muted(edDps_, [&] { edDps_->SetValue(record.rate); });
+    Muted(sbInterExpInterval_, [&] { sbInterExpInterval_->SetValue(record.basePeriod - record.exposure); });
+    Muted(cbDithering_, [&] { cbDithering_->setChecked(record.dither != 0); });
+    if (record.dither)
+        Muted(sbDithering_, [&] { sbDithering_->SetValue(record.ditherAngle * 60.0); });
     BuildTask(nullptr);
-}
-
-void Tf_ParamsAP::FillControls(const std::function<void()>& fill)
-{
-    const Filling filling(filling_);
-    fill();
 }
 
 void Tf_ParamsAP::SetEditable(bool editable)
@@ -428,23 +384,24 @@ std::string Tf_ParamsAP::GetProfileKey() const
 
 void Tf_ParamsAP::LoadProfile(const std::string& name)
 {
-    FillControls([&] {
-        const profiles::LoadedProfile loaded = profiles::LoadProfile(kProfileKey, name, [this](profiles::ProfileFields& f) {
-            SetBoxValue(sbExposure_, f.GetDouble("exp", 120.0));
-            cbPictures_->setChecked(!f.GetBool("infpics", false));
-            SetBoxValue(sbPictures_, f.GetInt("pics", 5));
+    const profiles::LoadedProfile loaded = profiles::LoadProfile(kProfileKey, name, [this](profiles::ProfileFields& f) {
+        Muted(sbExposure_, [&] { sbExposure_->SetValue(f.GetDouble("exp", 120.0)); });
+        Muted(cbPictures_, [&] { cbPictures_->setChecked(!f.GetBool("infpics", false)); });
+        Muted(sbPictures_, [&] { sbPictures_->SetValue(f.GetInt("pics", 5)); });
+        Muted(cbObject_, [&] {
             cbObject_->setCurrentIndex(f.GetBool("track_dps", false)
                                            ? CustomIndex()
                                            : RateToIndex(f.GetDouble("track", 0.004178074616516597)));
-            SetBoxValue(edDps_, f.GetDouble("dps", 0.06667));
-            SetBoxValue(sbInterExpInterval_, f.GetInt("ixi", 0));
-            CMC_Quor* connection = GetAppCore().Connection();
-            cbDithering_->setChecked((!connection || connection->SupportsDithering()) && f.GetBool("dithering", false));
-            SetBoxValue(sbDithering_, f.GetDouble("dithering_amin", 0.0));
         });
-        swWifiOffOnStart_->setChecked(loaded.wifiOffOnStart);
-        currentProfileName_ = loaded.name;
+        Muted(edDps_, [&] { edDps_->SetValue(f.GetDouble("dps", 0.06667)); });
+        Muted(sbInterExpInterval_, [&] { sbInterExpInterval_->SetValue(f.GetInt("ixi", 0)); });
+        CMC_Quor* connection = GetAppCore().Connection();
+        const bool dithering = (!connection || connection->SupportsDithering()) && f.GetBool("dithering", false);
+        Muted(cbDithering_, [&] { cbDithering_->setChecked(dithering); });
+        Muted(sbDithering_, [&] { sbDithering_->SetValue(f.GetDouble("dithering_amin", 0.0)); });
     });
+    swWifiOffOnStart_->SetChecked(loaded.wifiOffOnStart);
+    currentProfileName_ = loaded.name;
     BuildTask(nullptr);
 }
 
@@ -452,17 +409,17 @@ void Tf_ParamsAP::SaveProfile(const std::string& name)
 {
     currentProfileName_ = name;
     const Nullable<TrackingRate> selected = SelectedRate();
-    profiles::SaveProfile(kProfileKey, name, swWifiOffOnStart_->isChecked(), [&](profiles::ProfileFields& f) {
-        f.SetDouble("exp", BoxValue(sbExposure_));
+    profiles::SaveProfile(kProfileKey, name, swWifiOffOnStart_->IsChecked(), [&](profiles::ProfileFields& f) {
+        f.SetDouble("exp", sbExposure_->Value());
         f.SetBool("infpics", !cbPictures_->isChecked());
-        f.SetInt("pics", static_cast<int32_t>(BoxValue(sbPictures_)));
+        f.SetInt("pics", static_cast<int32_t>(sbPictures_->Value()));
         f.SetBool("track_dps", !selected.HasValue());
         if (selected.HasValue())
             f.SetDouble("track", PresetDegreesPerSecond(selected.Value()));
-        f.SetDouble("dps", BoxValue(edDps_));
-        f.SetInt("ixi", static_cast<int32_t>(BoxValue(sbInterExpInterval_)));
+        f.SetDouble("dps", edDps_->Value());
+        f.SetInt("ixi", static_cast<int32_t>(sbInterExpInterval_->Value()));
         f.SetBool("dithering", cbDithering_->isChecked());
-        f.SetDouble("dithering_amin", BoxValue(sbDithering_));
+        f.SetDouble("dithering_amin", sbDithering_->Value());
     });
 }
 

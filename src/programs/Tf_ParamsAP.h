@@ -1,21 +1,25 @@
 #pragma once
 
+#include "app/ComboBinder.h"
 #include "app/MessageBus.h"
+#include "app/UIUtil.h"
 #include "astro/SkyHelpers.h"
 #include "foundation/Nullable.h"
 #include "programs/Tf_ParamsBase.h"
 
-#include <functional>
 #include <string>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFrame;
 class QLabel;
 class QPushButton;
 class Tfr_ProfileList;
+
+namespace ui {
+class NumberBox;
+class Switch;
+}
 
 // The Astrophotography page (mode 1): exposures with a pause between them while the tracker
 // follows the sky at a preset or custom rate, optionally dithering between frames. It shows
@@ -52,14 +56,11 @@ public:
 
 protected:
     void LanguageChanged() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
     void FormClose();
-    void ParamChange();
-    // Runs fill with the change handlers muted.
-    void FillControls(const std::function<void()>& fill);
+    void ParamChange(QObject* sender);
     void OnConnectionChanged();
     void ProfileListSaveClick();
     Nullable<TrackingRate> SelectedRate() const;
@@ -69,26 +70,26 @@ private:
     QPushButton* btBack_;
     QPushButton* btAction_;
     QScrollArea* vsb_;
-    QDoubleSpinBox* sbExposure_;
-    QDoubleSpinBox* sbInterExpInterval_;
+    ui::NumberBox* sbExposure_;
+    ui::NumberBox* sbInterExpInterval_;
     QCheckBox* cbPictures_;
-    QDoubleSpinBox* sbPictures_;
+    ui::NumberBox* sbPictures_;
     QLabel* lbSessionLength_;
     QLabel* labSessionLength_;
     QComboBox* cbObject_;
+    QFrame* tbRate_;
     QFrame* tbDps_;
-    QDoubleSpinBox* edDps_;
+    ui::NumberBox* edDps_;
     QFrame* tbDithering_;
     QCheckBox* cbDithering_;
-    QDoubleSpinBox* sbDithering_;
-    QCheckBox* swWifiOffOnStart_;
+    ui::NumberBox* sbDithering_;
+    ui::Switch* swWifiOffOnStart_;
     Tfr_ProfileList* profileList_;
 
-    // The values of cbObject's entries, in its order; the empty one is "Custom".
-    std::vector<Nullable<TrackingRate>> rates_;
+    // cbObject's entries; the empty value is "Custom".
+    app::ComboBinder<Nullable<TrackingRate>> rates_;
+    app::KeyboardScroller keyboardScroller_;
     std::string currentProfileName_;
-    // Set while code fills the controls: their change handlers do nothing then.
-    bool filling_ = false;
     app::MessageBus::SubscriptionId connectionSubscription_ = 0;
 };
 

@@ -28,7 +28,6 @@ Tf_ProfileSave::Tf_ProfileSave(QWidget* parent)
     QLabel* caption = pageparts::MakeCaption("lbCalc_t_total", "Profile Name");
     edName_->setObjectName("edName");
     edName_->setMinimumHeight(kRowHeight);
-    edName_->setClearButtonEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

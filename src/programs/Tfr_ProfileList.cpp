@@ -2,12 +2,12 @@
 
 #include "programs/ProfileStore.h"
 #include "ui/EventBoundary.h"
+#include "ui/ListBox.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -33,7 +33,7 @@ Tfr_ProfileList::Tfr_ProfileList(QWidget* parent)
     : QWidget(parent), toolBar1_(new QFrame(this)), layLeft_(new QWidget(toolBar1_)),
       lbSavedProfiles_(new QLabel(layLeft_)), btDelete_(MakeButton("btDelete", "Delete", layLeft_)),
       btSave_(MakeButton("btSave", "Save", toolBar1_)), btEdit_(MakeButton("btEdit", "Edit", toolBar1_)),
-      lvProfiles_(new QListWidget(this)), lbNothingSaved_(new QLabel(lvProfiles_->viewport()))
+      lvProfiles_(new ui::ListBox(this)), lbNothingSaved_(new QLabel(lvProfiles_->viewport()))
 {
     setObjectName("ProfileList");
     toolBar1_->setObjectName("ToolBar1");
@@ -43,6 +43,7 @@ Tfr_ProfileList::Tfr_ProfileList(QWidget* parent)
     ui::SetText(lbSavedProfiles_, "Profiles");
     btDelete_->hide();
     lvProfiles_->setObjectName("lvProfiles");
+    lvProfiles_->SetItemHeight(kItemHeight);
     lbNothingSaved_->setObjectName("lbNothingSaved");
     ui::SetText(lbNothingSaved_, "No Saved Profiles");
     lbNothingSaved_->setAlignment(Qt::AlignCenter);
@@ -70,9 +71,9 @@ Tfr_ProfileList::Tfr_ProfileList(QWidget* parent)
 
     ui::Connect(btEdit_, &QPushButton::clicked, this, [this] { btEditClick(); });
     ui::Connect(btDelete_, &QPushButton::clicked, this, [this] { DeleteChecked(); });
-    ui::Connect(lvProfiles_, &QListWidget::itemClicked, this,
+    ui::Connect(lvProfiles_, &ui::ListBox::itemClicked, this,
                 [this](QListWidgetItem* item) { lvProfilesItemClick(item); });
-    ui::Connect(lvProfiles_, &QListWidget::itemChanged, this, [this] { lvProfilesChangeCheck(); });
+    ui::Connect(lvProfiles_, &ui::ListBox::checkChanged, this, [this] { lvProfilesChangeCheck(); });
     SetEditMode();
 }
 
@@ -83,54 +84,42 @@ void Tfr_ProfileList::Fill(const std::string& key)
     {
         const QSignalBlocker quiet(lvProfiles_);
         lvProfiles_->clear();
-        for (const std::string& name : names) {
-            auto* item = new QListWidgetItem(QString::fromStdString(name), lvProfiles_);
-            item->setSizeHint(QSize(0, kItemHeight));
-            if (editMode_)
-                item->setCheckState(Qt::Unchecked);
-        }
+        for (const std::string& name : names)
+            lvProfiles_->AddItem(QString::fromStdString(name));
     }
     SetEditMode();
+}
+
+bool Tfr_ProfileList::InEditMode() const
+{
+    return lvProfiles_->ShowCheckboxes();
 }
 
 void Tfr_ProfileList::SetEditMode()
 {
     const bool empty = lvProfiles_->count() == 0;
     if (empty)
-        editMode_ = false;
+        lvProfiles_->SetShowCheckboxes(false);
+    const bool editing = InEditMode();
     lbNothingSaved_->setVisible(empty);
-    ui::SetText(btEdit_, editMode_ ? "Done" : "Edit");
+    ui::SetText(btEdit_, editing ? "Done" : "Edit");
     btEdit_->setEnabled(!empty);
-    lbSavedProfiles_->setVisible(!editMode_);
-    btDelete_->setVisible(editMode_);
+    lbSavedProfiles_->setVisible(!editing);
+    btDelete_->setVisible(editing);
     ui::SetText(btDelete_, "Delete");
     btDelete_->setEnabled(CheckedCount() > 0);
 }
 
 void Tfr_ProfileList::btEditClick()
 {
-    ShowCheckBoxes(!editMode_);
+    lvProfiles_->SetShowCheckboxes(!InEditMode());
     SetEditMode();
-}
-
-void Tfr_ProfileList::ShowCheckBoxes(bool shown)
-{
-    editMode_ = shown;
-    const QSignalBlocker quiet(lvProfiles_);
-    for (int i = 0; i < lvProfiles_->count(); ++i) {
-        QListWidgetItem* item = lvProfiles_->item(i);
-        // The check mark is shown only while it has a state; the page toggles it on a click.
-        if (shown)
-            item->setCheckState(Qt::Unchecked);
-        else
-            item->setData(Qt::CheckStateRole, QVariant());
-    }
 }
 
 void Tfr_ProfileList::lvProfilesItemClick(QListWidgetItem* item)
 {
-    if (editMode_) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    if (InEditMode()) {
+        lvProfiles_->SetChecked(item, !lvProfiles_->IsChecked(item));
         SetEditMode();
         return;
     }
@@ -148,7 +137,7 @@ int Tfr_ProfileList::CheckedCount() const
 {
     int checked = 0;
     for (int i = 0; i < lvProfiles_->count(); ++i)
-        if (lvProfiles_->item(i)->data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        if (lvProfiles_->IsChecked(lvProfiles_->item(i)))
             ++checked;
     return checked;
 }
@@ -159,7 +148,7 @@ void Tfr_ProfileList::DeleteChecked()
         const QSignalBlocker quiet(lvProfiles_);
         for (int i = lvProfiles_->count() - 1; i >= 0; --i) {
             QListWidgetItem* item = lvProfiles_->item(i);
-            if (item->data(Qt::CheckStateRole).toInt() != Qt::Checked)
+            if (!lvProfiles_->IsChecked(item))
                 continue;
             DeleteProfile(item->text().toStdString());
             delete lvProfiles_->takeItem(i);

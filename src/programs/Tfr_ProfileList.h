@@ -7,9 +7,12 @@
 
 class QFrame;
 class QLabel;
-class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+
+namespace ui {
+class ListBox;
+}
 
 // The profile list that each program page shows below its rows: the saved profiles of the
 // page's array, newest first, without the automatic profile. A click loads one (through the
@@ -33,7 +36,8 @@ public:
     // Removes the first profile of that name from ProfileKey's array (one write of the file).
     void DeleteProfile(const std::string& name);
 
-    bool InEditMode() const { return editMode_; }
+    // The list shows its check boxes.
+    bool InEditMode() const;
     const std::string& ProfileKey() const { return profileKey_; }
     const std::string& SelectedName() const { return selectedName_; }
     // Called after a click on a profile outside the edit mode; SelectedName holds its name.
@@ -45,7 +49,6 @@ private:
     void btEditClick();
     void lvProfilesItemClick(QListWidgetItem* item);
     void lvProfilesChangeCheck();
-    void ShowCheckBoxes(bool shown);
     int CheckedCount() const;
 
     QFrame* toolBar1_;
@@ -54,9 +57,8 @@ private:
     QPushButton* btDelete_;
     QPushButton* btSave_;
     QPushButton* btEdit_;
-    QListWidget* lvProfiles_;
+    ui::ListBox* lvProfiles_;
     QLabel* lbNothingSaved_;
     std::string profileKey_;
     std::string selectedName_;
-    bool editMode_ = false; // the items show their check boxes
 };

@@ -3,20 +3,13 @@
 #include "app/QuorStatus.h"
 #include "programs/ProgramPageFixture.h"
 #include "programs/Tf_ProfileSave.h"
-#include "programs/Tfr_ProfileList.h"
+#include "ui/NumberBox.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -29,49 +22,46 @@ protected:
     void SetUp() override
     {
         ProgramPageFixture::SetUp();
-        GetAppCore().SetClock([] { return kNowMs; });
+        SetClock(kNowMs);
         SetLocationSaved(true);
+    }
+
+    static void SetClock(int64_t ms)
+    {
+        GetAppCore().SetClock([ms] { return ms; });
     }
 
     // Opens a page as the main menu does; a new instance stands for a new start of the program.
     Tf_ParamsAP& OpenPage()
     {
-        if (page_)
-            app::GetFormsMan().CloseForms(static_cast<unsigned>(app::GetFormsMan().Stack().size()));
+        app::FormsMan& forms = app::GetFormsMan();
+        while (!forms.Stack().empty())
+            forms.Stack().back()->Close();
         page_ = std::make_unique<Tf_ParamsAP>();
         page_->Open();
         return *page_;
     }
 
-    template <typename T>
-    T* Find(const char* name) const
-    {
-        T* control = page_->findChild<T*>(name);
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-    QDoubleSpinBox* Box(const char* name) const { return Find<QDoubleSpinBox>(name); }
-    QCheckBox* Check(const char* name) const { return Find<QCheckBox>(name); }
-    QPushButton* Action() const { return Find<QPushButton>("btAction"); }
-    std::string Text(const char* name) const { return Find<QLabel>(name)->text().toStdString(); }
-    std::string Error() const { return page_->ErrorLabel()->text().toStdString(); }
+    std::string Error() const { return ui.Text("lbError"); }
 
     // Exposure 30 s, interval 5 s, 10 photos, sidereal, dithering over 2 arcminutes.
     void SetSeries()
     {
-        Box("sbExposure")->setValue(30);
-        Box("sbInterExpInterval")->setValue(5);
-        Check("cbPictures")->setChecked(true);
-        Box("sbPictures")->setValue(10);
-        Find<QComboBox>("cbObject")->setCurrentIndex(0);
-        Check("CbDithering")->setChecked(true);
-        Box("SbDithering")->setValue(2);
+        ui.SetNumber("sbExposure", 30);
+        ui.SetNumber("sbInterExpInterval", 5);
+        ui.SetChecked("cbPictures", true);
+        ui.SetNumber("sbPictures", 10);
+        ui.Pick("cbObject", "Sidereal");
+        if (ui.Enabled("CbDithering")) { // not on a tracker without dithering
+            ui.SetChecked("CbDithering", true);
+            ui.SetNumber("SbDithering", 2);
+        }
     }
 
-    void SelectCustom(double degreesPerSecond)
+    void SelectCustom(std::string_view degreesPerSecond)
     {
-        Find<QComboBox>("cbObject")->setCurrentIndex(5);
-        Box("EdDps")->setValue(degreesPerSecond);
+        ui.Pick("cbObject", "Custom");
+        ui.SetNumber("EdDps", degreesPerSecond);
     }
 
     std::unique_ptr<Tf_ParamsAP> page_;
@@ -80,38 +70,41 @@ protected:
 TEST_F(ParamsAPTest, TheFirstOpeningShowsTheDefaults)
 {
     Tf_ParamsAP& page = OpenPage();
-    EXPECT_EQ(Box("sbExposure")->value(), 120);
-    EXPECT_TRUE(Check("cbPictures")->isChecked());
-    EXPECT_EQ(Box("sbPictures")->value(), 5);
-    EXPECT_EQ(Box("sbInterExpInterval")->value(), 1);
-    EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), "Sidereal");
-    EXPECT_TRUE(Find<QFrame>("TbDps")->isHidden());
-    EXPECT_FALSE(Check("CbDithering")->isChecked());
-    EXPECT_EQ(Box("SbDithering")->value(), 0);
-    EXPECT_FALSE(Check("swWifiOffOnStart")->isChecked());
+    EXPECT_EQ(ui.Value("sbExposure"), 120);
+    EXPECT_TRUE(ui.Checked("cbPictures"));
+    EXPECT_EQ(ui.Value("sbPictures"), 5);
+    EXPECT_EQ(ui.Value("sbInterExpInterval"), 1);
+    EXPECT_EQ(ui.Text("cbObject"), "Sidereal");
+    EXPECT_EQ(ui.Items("cbObject"),
+              (std::vector<std::string>{"Sidereal", "Solar", "Lunar", "0.5x Sidereal", "2x Sidereal", "Custom"}));
+    EXPECT_FALSE(ui.Visible("TbDps"));
+    EXPECT_FALSE(ui.Checked("CbDithering"));
+    EXPECT_FALSE(ui.Visible("SbDithering"));
+    EXPECT_FALSE(ui.Checked("swWifiOffOnStart"));
     // 121 s x 5 = 0.168 h; local now + 605 s.
     const QString end = QDateTime::fromMSecsSinceEpoch(kNowMs + 605000).toString("hh:mm AP");
-    EXPECT_EQ(Text("lbSessionLength"), "0.2 hour(s) | " + end.toStdString());
-    EXPECT_EQ(Action()->text().toStdString(), "Run");
+    EXPECT_EQ(ui.Text("lbSessionLength"), "0.2 hour(s) | " + end.toStdString());
+    EXPECT_EQ(ui.Text("btAction"), "Run");
     EXPECT_EQ(page.CurrentProfileName(), "");
 
-    Check("cbPictures")->setChecked(false);
-    EXPECT_EQ(Text("lbSessionLength"), "∞ hour(s)");
-    EXPECT_TRUE(Box("sbPictures")->isHidden());
+    ui.SetChecked("cbPictures", false);
+    EXPECT_EQ(ui.Text("lbSessionLength"), "∞ hour(s)");
+    EXPECT_FALSE(ui.Visible("sbPictures"));
     EXPECT_EQ(page.BuildTask(nullptr).count, 0);
 }
 
 TEST_F(ParamsAPTest, ASeriesEndingOnAnotherDayShowsTheDayName)
 {
     OpenPage();
-    Box("sbExposure")->setValue(3600);
-    Box("sbPictures")->setValue(30);
+    ui.SetNumber("sbExposure", 3600);
+    ui.SetNumber("sbPictures", 30);
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(kNowMs + 30 * 3601 * 1000LL);
-    EXPECT_EQ(Text("lbSessionLength"), "30.0 hour(s) | " + end.toString("ddd hh:mm AP").toStdString());
+    EXPECT_EQ(ui.Text("lbSessionLength"), "30.0 hour(s) | " + end.toString("ddd hh:mm AP").toStdString());
 }
 
 // The record that reaches the tracker's memory, byte for byte, on firmware without and with
 // dithering: the older one counts the base period in seconds and has no dithering fields.
+// The fake tracker: 8000 counts per degree, timer frequency 64935.
 TEST_F(ParamsAPTest, RunWritesTheRecordIntoTheTrackersMemory)
 {
     struct Case {
@@ -120,15 +113,16 @@ TEST_F(ParamsAPTest, RunWritesTheRecordIntoTheTrackersMemory)
         bool dither;
     };
     const Case cases[] = {
-        {9, {0x23, 0, 0, 0}, {0x92, 0x04, 0, 0}, false},       // 35 s; 35 s x sidereal = 1170 counts
-        {10, {0xB8, 0x88, 0, 0}, {0xAB, 0x04, 0, 0}, true},    // 35000 ms; 35.74 s with dithering = 1195 counts
+        {9, {0x23, 0, 0, 0}, {0x92, 0x04, 0, 0}, false},    // 35 s; 35 s x sidereal = 1170 counts
+        {10, {0xB8, 0x88, 0, 0}, {0xAB, 0x04, 0, 0}, true}, // 35000 ms; 35.74 s with dithering = 1195 counts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.minor));
+        SetClock(kNowMs);
         Connect(3, c.minor);
         OpenPage();
         SetSeries();
-        Action()->click();
+        ui.Click("btAction");
         EXPECT_EQ(TrackerProgram(), kShootingAstrophotography);
         EXPECT_EQ(Memory(36, 4), (std::vector<uint8_t>{0x97, 0x07, 0, 0})); // timer period 1943
         EXPECT_EQ(Memory(40, 1), (std::vector<uint8_t>{0}));                // clockwise (north)
@@ -141,10 +135,9 @@ TEST_F(ParamsAPTest, RunWritesTheRecordIntoTheTrackersMemory)
         EXPECT_EQ(Memory(76, 4), (std::vector<uint8_t>{0xF4, 0x69, 0xE5, 0xCF})); // now + 500 ms
         EXPECT_EQ(Memory(416, 1), (std::vector<uint8_t>{uint8_t(c.dither ? 1 : 0)}));
         EXPECT_EQ(Memory(440, 4), (c.dither ? std::vector<uint8_t>{0x0B, 0x01, 0, 0} : std::vector<uint8_t>(4, 0)));
-        EXPECT_EQ(Action()->text().toStdString(), "Stop");
-        EXPECT_FALSE(Box("sbExposure")->isEnabled());
+        EXPECT_EQ(ui.Text("btAction"), "Stop");
+        EXPECT_FALSE(ui.Enabled("sbExposure"));
         GetAppCore().ResetForTests();
-        GetAppCore().SetClock([] { return kNowMs; });
     }
 }
 
@@ -152,21 +145,21 @@ TEST_F(ParamsAPTest, ARecordBuiltBeforeTheConnectionIsBuiltAgainForTheConnectedF
 {
     OpenPage();
     SetSeries();
-    EXPECT_TRUE(Find<QFrame>("TbDithering")->isEnabled()); // no tracker known yet
-    Action()->click();
+    EXPECT_TRUE(ui.Enabled("TbDithering")); // no tracker known yet
+    ui.Click("btAction");
     ASSERT_EQ(popups_.size(), 1u);
     Connect(3, 9);
     popups_[0].continuation(popups_[0].user, app::kConnectDone);
     EXPECT_EQ(TrackerProgram(), kShootingAstrophotography);
     EXPECT_EQ(Memory(68, 4), (std::vector<uint8_t>{0x92, 0x04, 0, 0})); // the undithered cycle angle
-    EXPECT_FALSE(Find<QFrame>("TbDithering")->isEnabled());
+    EXPECT_FALSE(ui.Enabled("TbDithering"));
     EXPECT_EQ(GetAppCore().GetParams()->dither, 0);
 }
 
 TEST_F(ParamsAPTest, ACancelledConnectRunsNothing)
 {
     OpenPage();
-    Action()->click();
+    ui.Click("btAction");
     ASSERT_EQ(popups_.size(), 1u);
     popups_[0].continuation(popups_[0].user, app::kConnectCancelled);
     EXPECT_EQ(GetAppCore().GetParams(), nullptr);
@@ -178,18 +171,18 @@ TEST_F(ParamsAPTest, AnotherRunningProgramIsReplacedOnlyAfterConfirmation)
     Connect();
     RunOnTracker(kShootingRegularTimeLapse, 0, 4000, 2);
     OpenPage();
-    EXPECT_EQ(Action()->text().toStdString(), "Run");
-    Action()->click();
+    EXPECT_EQ(ui.Text("btAction"), "Run");
+    ui.Click("btAction");
     ASSERT_TRUE(dialogs_.HasOpen());
     EXPECT_EQ(dialogs_.LastMessage(), "Regular-Exposure Time-lapse is in progress. Run a new Astrophotography?");
     dialogs_.Answer(ui::ModalResult::Cancel);
     EXPECT_EQ(TrackerProgram(), kShootingRegularTimeLapse);
-    EXPECT_EQ(Action()->text().toStdString(), "Run");
+    EXPECT_EQ(ui.Text("btAction"), "Run");
 
-    Action()->click();
+    ui.Click("btAction");
     dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), kShootingAstrophotography);
-    EXPECT_EQ(Action()->text().toStdString(), "Stop");
+    EXPECT_EQ(ui.Text("btAction"), "Stop");
 }
 
 TEST_F(ParamsAPTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndStopsIt)
@@ -197,35 +190,37 @@ TEST_F(ParamsAPTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndStopsIt
     Connect();
     OpenPage();
     SetSeries();
-    Box("sbExposure")->setValue(60);
-    Action()->click();
+    ui.SetNumber("sbExposure", 60);
+    ui.Click("btAction");
     ASSERT_EQ(TrackerProgram(), kShootingAstrophotography);
-    const std::string end = Text("lbSessionLength");
-    Box("sbExposure")->setValue(99); // into the automatic profile
+    const std::string end = ui.Text("lbSessionLength");
+    page_->findChild<ui::NumberBox*>("sbExposure")->SetValue(99); // into the automatic profile
 
-    // A new start of the program: the values come back from the tracker, not the profile.
+    // A new start of the program two minutes later: the values come back from the tracker.
     GetAppCore().ResetForTests();
-    GetAppCore().SetClock([] { return kNowMs + 120000; });
+    SetClock(kNowMs + 120000);
     ConnectAgain();
     ASSERT_TRUE(RefreshStatus());
-    Tf_ParamsAP& page = OpenPage();
-    EXPECT_EQ(Action()->text().toStdString(), "Stop");
-    EXPECT_TRUE(Action()->isEnabled());
-    EXPECT_EQ(Box("sbExposure")->value(), 60);
-    EXPECT_EQ(Box("sbInterExpInterval")->value(), 5);
-    EXPECT_EQ(Box("sbPictures")->value(), 10);
-    for (const char* name : {"sbExposure", "sbInterExpInterval", "sbPictures", "EdDps", "SbDithering"})
-        EXPECT_FALSE(Box(name)->isEnabled()) << name;
-    EXPECT_FALSE(page.findChild<Tfr_ProfileList*>("ProfileList")->isEnabled());
-    EXPECT_EQ(Text("lbSessionLength"), end); // counted from the program's own start
+    OpenPage();
+    EXPECT_EQ(ui.Text("btAction"), "Stop");
+    EXPECT_TRUE(ui.Enabled("btAction"));
+    EXPECT_EQ(ui.Value("sbExposure"), 60);
+    EXPECT_EQ(ui.Value("sbInterExpInterval"), 5);
+    EXPECT_EQ(ui.Value("sbPictures"), 10);
+    EXPECT_TRUE(ui.Checked("CbDithering"));
+    EXPECT_NEAR(ui.Value("SbDithering"), 2, 0.01); // as the tracker's counts hold it
+    for (const char* name : {"sbExposure", "sbInterExpInterval", "sbPictures", "cbObject", "CbDithering",
+                             "SbDithering", "swWifiOffOnStart", "ProfileList"})
+        EXPECT_FALSE(ui.Enabled(name)) << name;
+    EXPECT_EQ(ui.Text("lbSessionLength"), end); // counted from the program's own start
 
-    Action()->click();
+    ui.Click("btAction");
     ASSERT_TRUE(dialogs_.HasOpen());
     EXPECT_EQ(dialogs_.LastMessage(), "Astrophotography is in progress. Proceed to stop?");
     dialogs_.Answer(ui::ModalResult::Ok);
     EXPECT_EQ(TrackerProgram(), 0);
-    EXPECT_EQ(Action()->text().toStdString(), "Run");
-    EXPECT_TRUE(Box("sbExposure")->isEnabled());
+    EXPECT_EQ(ui.Text("btAction"), "Run");
+    EXPECT_TRUE(ui.Enabled("sbExposure"));
 }
 
 TEST_F(ParamsAPTest, ARunningRecordWithARateWithoutAPresetSelectsCustom)
@@ -237,7 +232,8 @@ TEST_F(ParamsAPTest, ARunningRecordWithARateWithoutAPresetSelectsCustom)
     };
     const double sidereal = 0.004178074616516597;
     for (const Case& c : {Case{sidereal * 4, "Custom"}, Case{0.01, "Custom"}, Case{sidereal / 2, "0.5x Sidereal"},
-                          Case{sidereal * 2.0005, "2x Sidereal"}, Case{0.0041780746 * 1.002, "Custom"}}) {
+                          Case{sidereal * 2.0005, "2x Sidereal"}, Case{sidereal * 1.002, "Custom"},
+                          Case{0.0041667, "Solar"}}) {
         SCOPED_TRACE(c.rate);
         TaskParams record;
         record.mode = 1;
@@ -245,7 +241,7 @@ TEST_F(ParamsAPTest, ARunningRecordWithARateWithoutAPresetSelectsCustom)
         record.exposure = 10;
         record.basePeriod = 20;
         page.ShowTaskParams(record);
-        EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), c.entry);
+        EXPECT_EQ(ui.Text("cbObject"), c.entry);
     }
 }
 
@@ -254,41 +250,48 @@ TEST_F(ParamsAPTest, ACustomRateIsCheckedAgainstTheTrackersLimits)
     Connect();
     Tf_ParamsAP& page = OpenPage();
     struct Case {
-        double rate;
+        const char* rate;
         bool dithering;
         const char* error;
     };
     const Case cases[] = {
-        {0.20833, false, ""},
-        {0.20834, false, "Invalid Speed"},
-        {0.0, false, ""},
-        {0.0, true, "Dithering needs a tracking rate above 0"},
-        {0.00001, true, ""},
+        {"0.20833", false, ""},
+        {"0.20834", false, "Invalid Speed"},
+        {"0", false, ""},
+        {"0", true, "Dithering needs a tracking rate above 0"},
+        {"0.00001", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " dithering " << c.dithering);
         SelectCustom(c.rate);
-        Check("CbDithering")->setChecked(c.dithering);
-        Box("SbDithering")->setValue(30);
+        ui.SetChecked("CbDithering", c.dithering);
+        if (c.dithering)
+            ui.SetNumber("SbDithering", 30);
         std::string error = "unset";
         const TaskParams record = page.BuildTask(&error);
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(Action()->isEnabled(), error.empty());
-        EXPECT_TRUE(pages::WaitUntil([&] { return Error() == c.error; }));
+        EXPECT_EQ(ui.Enabled("btAction"), error.empty());
+        EXPECT_EQ(Error(), c.error);
+        EXPECT_TRUE(ui.WaitFor([&] { return error.empty() ? page.ErrorBar()->height() == 0 : page.ErrorBar()->Height() >= 50; }));
         EXPECT_TRUE(std::isfinite(record.period) || !error.empty());
         EXPECT_TRUE(std::isfinite(record.cycleAngle));
-        EXPECT_EQ(Text("lbSessionLength").find("inf"), std::string::npos);
-        EXPECT_EQ(Text("lbSessionLength").find("nan"), std::string::npos);
-        EXPECT_FALSE(Find<QFrame>("TbDps")->isHidden());
+        EXPECT_EQ(ui.Text("lbSessionLength").find("inf"), std::string::npos);
+        EXPECT_EQ(ui.Text("lbSessionLength").find("nan"), std::string::npos);
+        EXPECT_TRUE(ui.Visible("TbDps"));
     }
 
     // The refused record never reaches the tracker, however the action is triggered.
-    SelectCustom(0.0);
-    Check("CbDithering")->setChecked(true);
+    SelectCustom("0.0");
+    ui.SetChecked("CbDithering", true);
     page.DoAction();
     EXPECT_EQ(LastToast(), "Dithering needs a tracking rate above 0");
     EXPECT_EQ(TrackerProgram(), 0);
     EXPECT_EQ(GetAppCore().GetParams(), nullptr);
+
+    // The page stays usable: a rate again, and the bar closes.
+    SelectCustom("0.01");
+    EXPECT_TRUE(ui.Enabled("btAction"));
+    EXPECT_EQ(Error(), "");
 }
 
 TEST_F(ParamsAPTest, ValuesTheTrackersUnitsCannotHoldAreRefusedNotWrapped)
@@ -298,17 +301,13 @@ TEST_F(ParamsAPTest, ValuesTheTrackersUnitsCannotHoldAreRefusedNotWrapped)
     device.timerFrequency = 16000000;
     for (fake::AxisConfig& axis : device.axes)
         axis.countsPerRev = 360;
-    link_ = std::make_unique<FakeLink>(device);
-    std::unique_ptr<CMC_Quor> quor = link_->Connect<CMC_Quor>();
-    ASSERT_TRUE(quor);
-    GetAppCore().AttachConnection(std::move(quor));
-
+    Connect(device);
     Tf_ParamsAP& page = OpenPage();
     std::string error;
-    SelectCustom(0.005);
+    SelectCustom("0.005");
     page.BuildTask(&error);
     EXPECT_EQ(error, "Invalid Speed");
-    SelectCustom(0.05);
+    SelectCustom("0.05");
     page.BuildTask(&error);
     EXPECT_EQ(error, "");
 
@@ -316,9 +315,9 @@ TEST_F(ParamsAPTest, ValuesTheTrackersUnitsCannotHoldAreRefusedNotWrapped)
     // default tracker (8000 counts per degree).
     GetAppCore().ResetForTests();
     Connect();
-    SelectCustom(0.2);
-    Box("sbExposure")->setValue(999999);
-    Box("sbInterExpInterval")->setValue(999999);
+    SelectCustom("0.2");
+    ui.SetNumber("sbExposure", 999999);
+    ui.SetNumber("sbInterExpInterval", 999999);
     page.BuildTask(&error);
     EXPECT_EQ(error, "The tracker cannot hold these values");
     page.DoAction();
@@ -328,12 +327,12 @@ TEST_F(ParamsAPTest, ValuesTheTrackersUnitsCannotHoldAreRefusedNotWrapped)
 TEST_F(ParamsAPTest, TheDitheringRowFollowsTheConnectedTrackerWithoutReopening)
 {
     Tf_ParamsAP& page = OpenPage();
-    Check("CbDithering")->setChecked(true);
+    ui.SetChecked("CbDithering", true);
     Connect(3, 9);
-    EXPECT_FALSE(Find<QFrame>("TbDithering")->isEnabled());
+    EXPECT_FALSE(ui.Enabled("TbDithering"));
     EXPECT_EQ(page.BuildTask(nullptr).dither, 0);
     GetAppCore().Disconnect(false, false);
-    EXPECT_TRUE(Find<QFrame>("TbDithering")->isEnabled());
+    EXPECT_TRUE(ui.Enabled("TbDithering"));
     EXPECT_EQ(page.BuildTask(nullptr).dither, 1);
 }
 
@@ -341,132 +340,115 @@ TEST_F(ParamsAPTest, TheDitheringRowFollowsTheConnectedTrackerWithoutReopening)
 
 class APProfilesTest : public ParamsAPTest {
 protected:
-    Tfr_ProfileList* List() const { return Find<Tfr_ProfileList>("ProfileList"); }
-    QListWidget* Items() const { return Find<QListWidget>("lvProfiles"); }
-
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < Items()->count(); ++i)
-            names.push_back(Items()->item(i)->text().toStdString());
-        return names;
-    }
+    std::vector<std::string> Listed() const { return ui.Items("lvProfiles"); }
 
     // The Save button, the name typed, then Done (or Return).
     void SaveAs(const std::string& name, bool byReturn = false)
     {
-        Find<QPushButton>("btSave")->click();
-        Tf_ProfileSave* dialog = GetProfileSaveForm();
-        ASSERT_EQ(app::GetFormsMan().TopForm(), dialog);
-        dialog->NameEdit()->setText(QString::fromStdString(name));
+        ui.Click("btSave");
+        ASSERT_EQ(ui.Shown(), GetProfileSaveForm());
+        ui.Type("edName", name);
         if (byReturn)
-            QTest::keyClick(dialog->NameEdit(), Qt::Key_Return);
+            ui.PressKey(Qt::Key_Return);
         else
-            dialog->findChild<QPushButton*>("btDone")->click();
-        ASSERT_EQ(app::GetFormsMan().TopForm(), page_.get());
-    }
-
-    void ClickItem(const std::string& name)
-    {
-        for (int i = 0; i < Items()->count(); ++i)
-            if (Items()->item(i)->text().toStdString() == name) {
-                const QRect r = Items()->visualItemRect(Items()->item(i));
-                QTest::mouseClick(Items()->viewport(), Qt::LeftButton, {}, r.center());
-                return;
-            }
-        ADD_FAILURE() << "no item " << name;
+            ui.Click("btDone");
+        ASSERT_EQ(ui.Shown(), page_.get());
     }
 };
 
 TEST_F(APProfilesTest, SaveLoadOverwriteAndDeleteThroughTheList)
 {
+    const std::string orion = "Orion \"M42\" \\ Ü ";
     Tf_ParamsAP& page = OpenPage();
-    EXPECT_TRUE(Find<QLabel>("lbNothingSaved")->isVisible());
-    EXPECT_FALSE(Find<QPushButton>("btEdit")->isEnabled());
+    EXPECT_TRUE(ui.Visible("lbNothingSaved"));
+    EXPECT_FALSE(ui.Enabled("btEdit"));
 
-    Box("sbExposure")->setValue(30);
-    SaveAs("Orion \"M42\" \\ Ü ");
-    Box("sbExposure")->setValue(45);
-    SelectCustom(0.1);
+    ui.SetNumber("sbExposure", 30);
+    SaveAs(orion);
+    ui.SetNumber("sbExposure", 45);
+    SelectCustom("0.1");
     SaveAs("Moon", true);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Moon", "Orion \"M42\" \\ Ü "}));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Moon", orion}));
+    EXPECT_FALSE(ui.Visible("lbNothingSaved"));
     EXPECT_EQ(page.CurrentProfileName(), "Moon");
 
-    ClickItem("Orion \"M42\" \\ Ü ");
-    EXPECT_EQ(Box("sbExposure")->value(), 30);
-    EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), "Sidereal");
-    EXPECT_EQ(page.CurrentProfileName(), "Orion \"M42\" \\ Ü ");
+    ui.PickItem("lvProfiles", orion);
+    EXPECT_EQ(ui.Value("sbExposure"), 30);
+    EXPECT_EQ(ui.Text("cbObject"), "Sidereal");
+    EXPECT_EQ(page.CurrentProfileName(), orion);
 
     // Overwrite: the dialog proposes the current name; the place in the list stays.
-    Box("sbExposure")->setValue(31);
-    Find<QPushButton>("btSave")->click();
-    EXPECT_EQ(GetProfileSaveForm()->NameEdit()->text().toStdString(), "Orion \"M42\" \\ Ü ");
-    GetProfileSaveForm()->findChild<QPushButton*>("btDone")->click();
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Moon", "Orion \"M42\" \\ Ü "}));
-    ClickItem("Moon");
-    EXPECT_EQ(Box("sbExposure")->value(), 45);
-    EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), "Custom");
-    EXPECT_FLOAT_EQ(Box("EdDps")->value(), 0.1);
-    ClickItem("Orion \"M42\" \\ Ü ");
-    EXPECT_EQ(Box("sbExposure")->value(), 31);
+    ui.SetNumber("sbExposure", 31);
+    ui.Click("btSave");
+    EXPECT_EQ(ui.Text("edName"), orion);
+    ui.Click("btDone");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Moon", orion}));
+    ui.PickItem("lvProfiles", "Moon");
+    EXPECT_EQ(ui.Value("sbExposure"), 45);
+    EXPECT_EQ(ui.Text("cbObject"), "Custom");
+    EXPECT_FLOAT_EQ(ui.Value("EdDps"), 0.1);
+    ui.PickItem("lvProfiles", orion);
+    EXPECT_EQ(ui.Value("sbExposure"), 31);
 
-    // Edit mode: a click checks and loads nothing; Delete removes the checked one only.
-    Find<QPushButton>("btEdit")->click();
-    EXPECT_FALSE(Find<QPushButton>("btDelete")->isEnabled());
-    ClickItem("Moon");
-    EXPECT_EQ(Box("sbExposure")->value(), 31);
-    EXPECT_TRUE(Find<QPushButton>("btDelete")->isEnabled());
-    ClickItem("Moon");
-    EXPECT_FALSE(Find<QPushButton>("btDelete")->isEnabled());
-    ClickItem("Moon");
-    Find<QPushButton>("btDelete")->click();
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Orion \"M42\" \\ Ü "}));
-    EXPECT_TRUE(List()->InEditMode());
-    ClickItem("Orion \"M42\" \\ Ü ");
-    Find<QPushButton>("btDelete")->click();
-    EXPECT_FALSE(List()->InEditMode());
-    EXPECT_TRUE(Find<QLabel>("lbNothingSaved")->isVisible());
-    EXPECT_FALSE(Find<QPushButton>("btEdit")->isEnabled());
+    // Edit mode: a tap checks and loads nothing; Delete removes the checked one only.
+    ui.Click("btEdit");
+    EXPECT_EQ(ui.Text("btEdit"), "Done");
+    EXPECT_FALSE(ui.Enabled("btDelete"));
+    ui.PickItem("lvProfiles", "Moon");
+    EXPECT_EQ(ui.Value("sbExposure"), 31);
+    EXPECT_TRUE(ui.Enabled("btDelete"));
+    ui.PickItem("lvProfiles", "Moon");
+    EXPECT_FALSE(ui.Enabled("btDelete"));
+    ui.PickItem("lvProfiles", "Moon");
+    ui.Click("btDelete");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{orion}));
+    EXPECT_EQ(ui.Text("btEdit"), "Done");
+    ui.PickItem("lvProfiles", orion);
+    ui.Click("btDelete");
+    EXPECT_EQ(ui.Text("btEdit"), "Edit");
+    EXPECT_TRUE(ui.Visible("lbNothingSaved"));
+    EXPECT_FALSE(ui.Enabled("btEdit"));
+    EXPECT_TRUE(ui.Visible("lbSavedProfiles"));
 }
 
 TEST_F(APProfilesTest, AnEmptyNameOrCancelSavesNothing)
 {
     OpenPage();
-    Find<QPushButton>("btSave")->click();
-    GetProfileSaveForm()->NameEdit()->clear();
-    GetProfileSaveForm()->findChild<QPushButton*>("btDone")->click();
-    Find<QPushButton>("btSave")->click();
-    GetProfileSaveForm()->NameEdit()->setText("Not saved");
-    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
-    EXPECT_EQ(app::GetFormsMan().TopForm(), page_.get());
+    ui.Click("btSave");
+    ui.Type("edName", "");
+    ui.Click("btDone");
+    ui.Click("btSave");
+    ui.Type("edName", "Not saved");
+    ui.Click("btBack");
+    EXPECT_EQ(ui.Shown(), page_.get());
     EXPECT_TRUE(Listed().empty());
 }
 
 TEST_F(APProfilesTest, TheAutomaticProfileSurvivesARestartAndTheDialogThenProposesNoName)
 {
     OpenPage();
-    Box("sbExposure")->setValue(77);
-    Check("cbPictures")->setChecked(false);
-    SelectCustom(0.03);
-    Check("CbDithering")->setChecked(true);
-    Box("SbDithering")->setValue(4.5);
-    Box("sbInterExpInterval")->setValue(9);
-    Check("swWifiOffOnStart")->setChecked(true);
-    page_->Close();
+    ui.SetNumber("sbExposure", 77);
+    ui.SetChecked("cbPictures", false);
+    SelectCustom("0.03");
+    ui.SetChecked("CbDithering", true);
+    ui.SetNumber("SbDithering", 4.5);
+    ui.SetNumber("sbInterExpInterval", 9);
+    ui.SetChecked("swWifiOffOnStart", true);
+    ui.Click("btBack");
 
     Tf_ParamsAP& page = OpenPage(); // a new instance over the same settings file
-    EXPECT_EQ(Box("sbExposure")->value(), 77);
-    EXPECT_FALSE(Check("cbPictures")->isChecked());
-    EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), "Custom");
-    EXPECT_FLOAT_EQ(Box("EdDps")->value(), 0.03);
-    EXPECT_TRUE(Check("CbDithering")->isChecked());
-    EXPECT_EQ(Box("SbDithering")->value(), 4.5);
-    EXPECT_EQ(Box("sbInterExpInterval")->value(), 9);
-    EXPECT_TRUE(Check("swWifiOffOnStart")->isChecked());
+    EXPECT_EQ(ui.Value("sbExposure"), 77);
+    EXPECT_FALSE(ui.Checked("cbPictures"));
+    EXPECT_EQ(ui.Text("cbObject"), "Custom");
+    EXPECT_FLOAT_EQ(ui.Value("EdDps"), 0.03);
+    EXPECT_TRUE(ui.Checked("CbDithering"));
+    EXPECT_EQ(ui.Value("SbDithering"), 4.5);
+    EXPECT_EQ(ui.Value("sbInterExpInterval"), 9);
+    EXPECT_TRUE(ui.Checked("swWifiOffOnStart"));
     EXPECT_TRUE(Listed().empty());
-    Find<QPushButton>("btSave")->click();
-    EXPECT_EQ(GetProfileSaveForm()->NameEdit()->text().toStdString(), "");
-    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
+    ui.Click("btSave");
+    EXPECT_EQ(ui.Text("edName"), "");
+    ui.Click("btBack");
     EXPECT_EQ(page.CurrentProfileName(), "");
 }
 
@@ -474,32 +456,32 @@ TEST_F(APProfilesTest, TheProposedNameSurvivesTheDialogsCancel)
 {
     OpenPage();
     SaveAs("Orion");
-    Find<QPushButton>("btSave")->click();
-    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
-    Find<QPushButton>("btSave")->click();
-    EXPECT_EQ(GetProfileSaveForm()->NameEdit()->text().toStdString(), "Orion");
-    GetProfileSaveForm()->findChild<QPushButton*>("btBack")->click();
+    ui.Click("btSave");
+    ui.Click("btBack");
+    ui.Click("btSave");
+    EXPECT_EQ(ui.Text("edName"), "Orion");
+    ui.Click("btBack");
 }
 
 TEST_F(APProfilesTest, SavingCustomKeepsTheLastPresetAndDitheringIsNotLoadedOnOldFirmware)
 {
     OpenPage();
-    Find<QComboBox>("cbObject")->setCurrentIndex(3); // half sidereal
+    ui.Pick("cbObject", "0.5x Sidereal");
     SaveAs("P");
-    SelectCustom(0.12);
-    Check("CbDithering")->setChecked(true);
+    SelectCustom("0.12");
+    ui.SetChecked("CbDithering", true);
     SaveAs("P");
     KVStore store(true);
     const KVStore::SectionRef p = store.FindOrAddSection("p.aph", "name", "P");
     EXPECT_TRUE(store.GetSectionBool(p, "track_dps", false));
     EXPECT_DOUBLE_EQ(store.GetSectionDouble(p, "track", 0), 0.004178074616516597 / 2);
 
-    Find<QComboBox>("cbObject")->setCurrentIndex(0);
-    Check("CbDithering")->setChecked(false);
+    ui.Pick("cbObject", "Sidereal");
+    ui.SetChecked("CbDithering", false);
     Connect(3, 9);
-    ClickItem("P");
-    EXPECT_EQ(Find<QComboBox>("cbObject")->currentText().toStdString(), "Custom");
-    EXPECT_FALSE(Check("CbDithering")->isChecked());
+    ui.PickItem("lvProfiles", "P");
+    EXPECT_EQ(ui.Text("cbObject"), "Custom");
+    EXPECT_FALSE(ui.Checked("CbDithering"));
 }
 
 } // namespace

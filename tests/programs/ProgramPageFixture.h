@@ -1,9 +1,10 @@
 #pragma once
 
-// The program pages in-process against the fake tracker: a fresh program folder (settings),
-// the program's main form under the navigator, the shell hooks as the program installs them
-// (toasts over the top page, message dialogs through the test dialog service) except the
-// connect popup, which is recorded so that a test can connect and answer it; the core reset.
+// The program pages in-process against the fake tracker, driven through the page harness
+// (ui: a fresh program folder, the test dialog service, a blank main form): the shell hooks
+// as the program installs them (toasts over the top page, message dialogs through the dialog
+// service) except the connect popup, which is recorded so that a test can connect and answer
+// it; the core reset.
 
 #include "app/AppCore.h"
 #include "app/FormsMan.h"
@@ -13,12 +14,6 @@
 #include "driver/QuorFixture.h"
 #include "foundation/KVStore.h"
 #include "support/pages/PageHarness.h"
-#include "support/pages/TestDialogService.h"
-#include "ui/Form.h"
-#include "ui/MainWindow.h"
-
-#include <QCoreApplication>
-#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -46,36 +41,23 @@ protected:
         hooks.showConnectPopup = [this](app::ConnectContinuation continuation, void* user) {
             popups_.push_back({continuation, user});
         };
-        StartMainForm();
-        if (QLabel* toast = ToastLabel())
-            toast->clear();
     }
 
     void TearDown() override
     {
-        app::GetFormsMan().CloseForms(static_cast<unsigned>(app::GetFormsMan().Stack().size()));
+        // The pages a test made go with it: none may stay on the navigator's stack.
+        app::FormsMan& forms = app::GetFormsMan();
+        while (!forms.Stack().empty())
+            forms.Stack().back()->Close();
         app::GetShellHooks() = {};
         GetAppCore().ResetForTests();
     }
 
-    // The program's main form, made once and kept, as the program keeps its main menu.
-    static void StartMainForm()
-    {
-        static ui::Form* mainForm = nullptr;
-        if (mainForm)
-            return;
-        mainForm = new ui::Form;
-        mainForm->setObjectName("MainForm");
-        ui::GetMainWindow().SetMainForm(mainForm);
-        ui::GetMainWindow().resize(480, 860);
-        mainForm->Show();
-        QCoreApplication::processEvents();
-    }
-
     // A tracker of that firmware, connected and held by the core; traffic so far cleared.
-    void Connect(uint8_t major = 3, uint8_t minor = 10)
+    void Connect(uint8_t major = 3, uint8_t minor = 10) { Connect(Firmware(major, minor)); }
+    void Connect(const fake::FakeDeviceConfig& device)
     {
-        link_ = std::make_unique<FakeLink>(Firmware(major, minor));
+        link_ = std::make_unique<FakeLink>(device);
         ConnectAgain();
     }
 
@@ -123,21 +105,17 @@ protected:
 
     static void SetLocationSaved(bool saved) { KVStore::StoreInt("loc.set", saved ? 1 : 0); }
 
-    // The toast's label, wherever it lies; null before the first toast of the process.
-    static QLabel* ToastLabel() { return ui::GetMainWindow().findChild<QLabel*>("LabMsg"); }
-    static std::string LastToast()
-    {
-        QLabel* label = ToastLabel();
-        return label ? label->text().toStdString() : std::string();
-    }
+    // The toast showing now; empty when none shows.
+    std::string LastToast() const { return ui.Toast(); }
 
     struct Popup {
         app::ConnectContinuation continuation = nullptr;
         void* user = nullptr;
     };
 
-    pages::TempProgramFolder folder_;
-    pages::TestDialogService dialogs_;
+    pages::PageHarness ui;
+    const pages::TempProgramFolder& folder_ = ui.Folder();
+    pages::TestDialogService& dialogs_ = ui.Dialogs();
     std::unique_ptr<FakeLink> link_;
     std::vector<Popup> popups_;
 };

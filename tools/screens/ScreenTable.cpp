@@ -5,12 +5,16 @@
 #include "app/MessageDlgX.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "programs/ProfileStore.h"
+#include "programs/Tf_ParamsAP.h"
 #include "programs/Tf_ParamsATL.h"
 #include "programs/Tf_ParamsRegLong.h"
+#include "programs/Tf_ProfileSave.h"
 #include "ui/NumberBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMessageBox>
 
 namespace {
@@ -25,6 +29,14 @@ app::Tf_DialogX& DialogX()
 {
     static app::Tf_DialogX* dialog = new app::Tf_DialogX;
     return *dialog;
+}
+
+// The Astrophotography page as the main menu opens it, with a few saved profiles.
+void OpenParamsAP()
+{
+    for (const char* name : {"Milky Way 20 s", "Orion \"M42\"", "Andromeda"})
+        profiles::SaveProfile("p.aph", name, false, [](profiles::ProfileFields&) {});
+    GetParamsAPForm()->Open();
 }
 
 QWidget* OpenMessageBox()
@@ -44,12 +56,23 @@ void Fix(QWidget* page, const char* check, const char* box, double value)
     page->findChild<ui::NumberBox*>(box)->SetValue(value);
 }
 
-QWidget* OpenRegLong(bool regular)
+// A time-lapse page as the main menu opens it, with two saved profiles.
+void OpenTimeLapse(Tf_ParamsTimeLapse* page)
+{
+    for (const char* name : {"Milky Way rising", "Clouds at dusk"})
+        profiles::SaveProfile(page->GetProfileKey(), name, false, [](profiles::ProfileFields&) {});
+    if (auto* atl = qobject_cast<Tf_ParamsATL*>(page))
+        atl->Open();
+    else
+        static_cast<Tf_ParamsRegLong*>(page)->Open();
+}
+
+Tf_ParamsRegLong* OpenRegLong(bool regular)
 {
     Tf_ParamsRegLong* page = GetParamsRegLongForm();
     page->regular = regular;
-    page->Open();
-    return nullptr;
+    OpenTimeLapse(page);
+    return page;
 }
 
 } // namespace
@@ -76,23 +99,38 @@ const std::vector<ScreenRow>& ScreenTable()
              stage.Open(Demo());
              return OpenMessageBox();
          }},
+        {"params-ap", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             return nullptr;
+         }},
+        {"params-ap-custom-error", [](ScreenStage&) -> QWidget* {
+             OpenParamsAP();
+             Tf_ParamsAP* page = GetParamsAPForm();
+             page->findChild<QComboBox*>("cbObject")->setCurrentIndex(5);
+             page->findChild<ui::NumberBox*>("EdDps")->SetValue(0.5);
+             page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
+             return nullptr;
+         }},
+        {"profile-save", [](ScreenStage& stage) -> QWidget* {
+             stage.Open(Demo());
+             GetProfileSaveForm()->Show("Milky Way 20 s", [](const std::string&) {});
+             return nullptr;
+         }},
         {"params-atl", [](ScreenStage&) -> QWidget* {
              Tf_ParamsATL* page = GetParamsATLForm();
-             page->Open();
+             OpenTimeLapse(page);
              Fix(page, "cbShootTime", "sbShootTimeHr", 2);
              return nullptr;
          }},
         {"params-reg", [](ScreenStage&) -> QWidget* {
-             OpenRegLong(true);
-             Tf_ParamsRegLong* page = GetParamsRegLongForm();
+             Tf_ParamsRegLong* page = OpenRegLong(true);
              Fix(page, "cbPictures", "sbPictures", 300);
              Fix(page, "cbInterval", "sbInterval", 4);
              Fix(page, "cbSwingRange", "sbSwingRange", 45);
              return nullptr;
          }},
         {"params-long-refused", [](ScreenStage&) -> QWidget* {
-             OpenRegLong(false);
-             Tf_ParamsRegLong* page = GetParamsRegLongForm();
+             Tf_ParamsRegLong* page = OpenRegLong(false);
              page->findChild<ui::NumberBox*>("sbExposure")->SetValue(119);
              Fix(page, "cbInterval", "sbInterval", 119.4);
              Fix(page, "cbSpeed", "numbox", 30);
