@@ -61,14 +61,6 @@ Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lap
     using namespace program_layout;
     setObjectName("f_ParamsATL");
     sbExposure_ = MakeNumberBox("sbExposure", 0, 1, 999999, 5);
-    cbShootTime_ = MakeCheckBox("cbShootTime");
-    cbShootTime_->setChecked(true);
-    sbShootTimeHr_ = MakeNumberBox("sbShootTimeHr", 4, 0.0002, 999999, 1);
-    cbVideoTime_ = MakeCheckBox("cbVideoTime");
-    sbVideoTime_ = MakeNumberBox("sbVideoTime", 2, 1, 999999, 5);
-    sbVideoTime_->setEnabled(false);
-    cbPictures_ = MakeCheckBox("cbPictures");
-    sbPictures_ = MakeNumberBox("sbPictures", 0, 1, 999999, 1);
     cbObject_ = new QComboBox;
     cbObject_->setObjectName("cbObject");
     cbObject_->setMinimumHeight(36);
@@ -78,16 +70,10 @@ Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lap
 
     QVBoxLayout* column = Column();
     AddRow(column, "ToolBar2", nullptr, "Exposure (Sec)", sbExposure_);
-    AddRow(column, "tbShootTime", cbShootTime_, "Video Time Span (Hr)", sbShootTimeHr_);
-    AddRow(column, "tbVideoTime", cbVideoTime_, "Video Length (Sec)", sbVideoTime_);
-    AddFpsRow();
-    AddRow(column, "tbPictures", cbPictures_, "Photos", sbPictures_);
+    AddTimeRows(true);
     AddRow(column, "ToolBar3", nullptr, "Tracking Rate", cbObject_);
     AddWifiRowAndProfiles("ToolBar1", kSpacerHeight);
 
-    rows_.Add({"T_Total", RowUnit::Hours, false}, cbShootTime_, sbShootTimeHr_);
-    rows_.Add({"T_Video", RowUnit::Plain, true}, cbVideoTime_, sbVideoTime_);
-    rows_.Add({"N_Cycles", RowUnit::Plain, true}, cbPictures_, sbPictures_);
     ConnectHandlers({cbObject_, sbExposure_}, {sbExposure_, sbShootTimeHr_, sbVideoTime_, sbPictures_});
 }
 

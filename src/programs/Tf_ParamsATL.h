@@ -43,12 +43,6 @@ private:
     double SelectedRate() const;
 
     ui::NumberBox* sbExposure_;
-    QCheckBox* cbShootTime_;
-    ui::NumberBox* sbShootTimeHr_;
-    QCheckBox* cbVideoTime_;
-    ui::NumberBox* sbVideoTime_;
-    QCheckBox* cbPictures_;
-    ui::NumberBox* sbPictures_;
     QComboBox* cbObject_;
     std::unique_ptr<app::ComboBinder<TrackingRate>> rateBinder_;
 };

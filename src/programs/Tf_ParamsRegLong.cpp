@@ -72,15 +72,6 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     exposureLayout->addWidget(layExposure_);
     exposureLayout->addWidget(lbFixedExposure_);
 
-    cbShootTime_ = MakeCheckBox("cbShootTime");
-    cbShootTime_->setChecked(true);
-    sbShootTimeHr_ = MakeNumberBox("sbShootTimeHr", 4, 0.0002, 999999, 1);
-    cbVideoTime_ = MakeCheckBox("cbVideoTime");
-    sbVideoTime_ = MakeNumberBox("sbVideoTime", 2, 1, 999999, 5);
-    sbVideoTime_->setEnabled(false);
-    cbPictures_ = MakeCheckBox("cbPictures");
-    sbPictures_ = MakeNumberBox("sbPictures", 0, 1, 999999, 2000);
-    sbPictures_->setEnabled(false);
     cbInterval_ = MakeCheckBox("cbInterval");
     cbInterval_->setChecked(true);
     sbInterval_ = MakeNumberBox("sbInterval", 2, 1, 999999, 6);
@@ -97,10 +88,7 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
 
     QVBoxLayout* column = Column();
     AlignMarkedRow(AddRow(column, "tbExposure", cbExposure_doNothing, "Exposure (Sec)", exposureCell));
-    AddRow(column, "tbShootTime", cbShootTime_, "Video Time Span (Hr)", sbShootTimeHr_);
-    AddRow(column, "tbVideoTime", cbVideoTime_, "Video Length (Sec)", sbVideoTime_);
-    AddFpsRow();
-    AddRow(column, "tbPictures", cbPictures_, "Photos", sbPictures_);
+    AddTimeRows(false);
     AddRow(column, "tbInterval", cbInterval_, "Frame Period (Sec)", sbInterval_);
     tbSwingRange_ = AddRow(column, "tbSwingRange", cbSwingRange_, "Swing Range (Deg)", sbSwingRange_);
     // Directly under the swing range, shown only while a swing is ticked.
@@ -117,9 +105,6 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     styleSubscription_ =
         app::MessageBus::Default().Subscribe<app::TStyleChangedMessage>([paintMarks](const auto&) { paintMarks(); });
 
-    rows_.Add({"T_Total", RowUnit::Hours}, cbShootTime_, sbShootTimeHr_);
-    rows_.Add({"T_Video", RowUnit::Plain}, cbVideoTime_, sbVideoTime_);
-    rows_.Add({"N_Cycles", RowUnit::Plain}, cbPictures_, sbPictures_);
     rows_.Add({"T_Cycle", RowUnit::Plain}, cbInterval_, sbInterval_);
     rows_.Add({"A_Range", RowUnit::Plain}, cbSwingRange_, sbSwingRange_);
     rows_.Add({"V_Total", RowUnit::PerHour}, cbSpeed_, sbSpeedDph_->numbox);

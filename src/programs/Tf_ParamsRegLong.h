@@ -49,12 +49,6 @@ private:
     app::Tfr_ErrNumBox* layExposure_;
     ui::NumberBox* sbExposure_;
     QLabel* lbFixedExposure_;
-    QCheckBox* cbShootTime_;
-    ui::NumberBox* sbShootTimeHr_;
-    QCheckBox* cbVideoTime_;
-    ui::NumberBox* sbVideoTime_;
-    QCheckBox* cbPictures_;
-    ui::NumberBox* sbPictures_;
     QCheckBox* cbInterval_;
     ui::NumberBox* sbInterval_;
     QFrame* tbSwingRange_;

@@ -51,17 +51,33 @@ Tf_ParamsTimeLapse::Tf_ParamsTimeLapse(const char* title, QWidget* parent)
 
 Tf_ParamsTimeLapse::~Tf_ParamsTimeLapse() = default;
 
-void Tf_ParamsTimeLapse::AddFpsRow()
+void Tf_ParamsTimeLapse::AddTimeRows(bool wholeVideoAndPhotos)
 {
+    using namespace program_layout;
+    cbShootTime_ = MakeCheckBox("cbShootTime");
+    cbShootTime_->setChecked(true);
+    sbShootTimeHr_ = MakeNumberBox("sbShootTimeHr", 4, 0.0002, 999999, 1);
+    cbVideoTime_ = MakeCheckBox("cbVideoTime");
+    sbVideoTime_ = MakeNumberBox("sbVideoTime", 2, 1, 999999, 5);
+    sbVideoTime_->setEnabled(false);
     cbFps_ = new QComboBox;
     cbFps_->setObjectName("cbFps");
     cbFps_->setFocusPolicy(Qt::NoFocus);
     cbFps_->setMinimumHeight(36);
-    program_layout::AddRow(column_, "tbFps", nullptr, "Frame Rate (fps)", cbFps_);
+    cbPictures_ = MakeCheckBox("cbPictures");
+    sbPictures_ = MakeNumberBox("sbPictures", 0, 1, 999999, 1);
+    AddRow(column_, "tbShootTime", cbShootTime_, "Video Time Span (Hr)", sbShootTimeHr_);
+    AddRow(column_, "tbVideoTime", cbVideoTime_, "Video Length (Sec)", sbVideoTime_);
+    AddRow(column_, "tbFps", nullptr, "Frame Rate (fps)", cbFps_);
+    AddRow(column_, "tbPictures", cbPictures_, "Photos", sbPictures_);
+
     fpsBinder_ = std::make_unique<app::ComboBinder<int>>(cbFps_);
     // Shown as they stand in every language.
     fpsBinder_->Add(25, "25 (PAL)");
     fpsBinder_->Add(30, "30 (NTSC)");
+    rows_.Add({"T_Total", RowUnit::Hours, false}, cbShootTime_, sbShootTimeHr_);
+    rows_.Add({"T_Video", RowUnit::Plain, wholeVideoAndPhotos}, cbVideoTime_, sbVideoTime_);
+    rows_.Add({"N_Cycles", RowUnit::Plain, wholeVideoAndPhotos}, cbPictures_, sbPictures_);
 }
 
 void Tf_ParamsTimeLapse::AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight)

@@ -61,8 +61,10 @@ protected:
 
     // The column that takes the page's rows, top to bottom.
     QVBoxLayout* Column() const { return column_; }
-    // Appends the frame-rate row.
-    void AddFpsRow();
+    // Appends the rows both pages have, in their order: total time, video length, frame rate and
+    // photos; the first three linked rows. A page that counts whole videos and photos shows
+    // their derived values rounded.
+    void AddTimeRows(bool wholeVideoAndPhotos);
     // Appends the WiFi row, a spacer of that height (none for 0) and the profile list, which
     // fills the rest.
     void AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight);
@@ -82,7 +84,13 @@ protected:
     QLabel* headerLabel_;
     QPushButton* btAction_;
     QScrollArea* vsb_;
+    QCheckBox* cbShootTime_ = nullptr;
+    ui::NumberBox* sbShootTimeHr_ = nullptr;
+    QCheckBox* cbVideoTime_ = nullptr;
+    ui::NumberBox* sbVideoTime_ = nullptr;
     QComboBox* cbFps_ = nullptr;
+    QCheckBox* cbPictures_ = nullptr;
+    ui::NumberBox* sbPictures_ = nullptr;
     ui::Switch* swWifiOffOnStart_ = nullptr;
     Tfr_ProfileList* profileList_ = nullptr;
     SolverRows rows_;

@@ -61,12 +61,9 @@ TimeLapseTask BuildTimeLapseTask(const TimeLapseInputs& in, const FitsTracker& f
     r.count = CountFrom(in.countLimited, in.pictures);
     r.cycleAngle = in.interval * (speed / kSecondsPerHour);
     r.exposure = in.regular ? kRegularExposure : in.exposure;
-    r.reserved56 = 0.0;
     r.rate = speed / kSecondsPerHour;
     r.swing = in.swingTicked && in.swings >= kMinSwings;
-    r.swingRange = r.swing ? in.swingRange : 0.0;
-    r.dither = 0;
-    r.ditherAngle = 0.0;
+    r.swingRange = r.swing ? in.swingRange : 0.0; // no dithering
 
     std::string error;
     bool speedMark = false;
@@ -130,12 +127,7 @@ TaskParams BuildAstroTimeLapseTask(const AstroTimeLapseInputs& in)
     r.basePeriod = r.period;
     r.count = CountFrom(in.countLimited, in.pictures);
     r.cycleAngle = rateDeg * r.period;
-    r.reserved56 = 0.0;
-    r.swing = 0;
-    r.swingRange = 0.0;
-    r.dither = 0;
-    r.ditherAngle = 0.0;
-    return r;
+    return r; // no swing, no dithering
 }
 
 AstroTimeLapseShown ShowAstroTimeLapseTask(const TaskParams& record, int fps)
