@@ -1,7 +1,9 @@
 #include "app/AppCore.h"
 
 #include "app/FooterMsg.h"
+#include "app/LocManager.h"
 #include "app/MessageBus.h"
+#include "app/NightManager.h"
 #include "app/QuorStatus.h"
 #include "app/ShellHooks.h"
 #include "foundation/KVStore.h"
@@ -80,6 +82,8 @@ AppCore::AppCore()
     // Never removed: the core is the first subscriber and lives as long as the process.
     app::MessageBus::Default().Subscribe<QuorStatusChangedMessage>(
         [this](const QuorStatusChangedMessage&) { OnStatusChanged(); });
+    app::MessageBus::Default().Subscribe<app::CLocManager::ChangedMessage>(
+        [this](const app::CLocManager::ChangedMessage&) { OnLocationChanged(); });
 }
 
 AppCore::~AppCore() = default;
@@ -291,6 +295,11 @@ void AppCore::OnFinishTimer()
         ArmFinishTimer(fresh.period, fresh.count, fresh.elapsed);
     }
     PostFooterMsg(text);
+}
+
+void AppCore::OnLocationChanged()
+{
+    app::GetNightManager().Refresh();
 }
 
 // ---- clock ----

@@ -115,6 +115,8 @@ public:
     void OnStatusChanged();
     // The timer's tick: re-reads the status and posts the footer notice.
     void OnFinishTimer();
+    // Handler of CLocManager::ChangedMessage: automatic night mode follows the new site.
+    void OnLocationChanged();
     // Null until the first status message.
     const ui::Timer* FinishTimer() const { return finishTimer_.get(); }
 

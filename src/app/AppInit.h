@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace ui {
 class Form;
 }
@@ -26,5 +28,24 @@ struct FormsManChangeMessage {
     bool closed;
     bool covered;
 };
+
+// The program's start-up and shut-down, in this order:
+//   the application object, StartUpInit, the main menu (whose constructor calls FormsInit),
+//   the run loop; closing the main menu calls FormsDone.
+
+// Before any page exists: creates the core, names the settings file "Settings.txt" in the
+// program folder and creates the form navigator; installs the core's hooks for toasts and
+// message dialogs.
+void StartUpInit();
+// From the main menu's constructor, before any page is shown.
+void FormsInit();
+// When the main menu really closes: clears the tracker's app-connected flag and drops the
+// connection (the tracker's WiFi stays on, a running program runs on).
+void FormsDone();
+
+// Runs the entry's steps and returns their exit code. An exception that leaves them is
+// logged and shown once in a message dialog (waited for, when waitForUser, until the user
+// closes it), and the exit code is then 1.
+int RunEntry(const std::function<int()>& steps, bool waitForUser);
 
 } // namespace app

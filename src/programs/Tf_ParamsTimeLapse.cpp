@@ -8,6 +8,7 @@
 #include "programs/ProgramLayout.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
+#include "screens/Tfr_StatusFooter.h"
 #include "ui/EventBoundary.h"
 #include "ui/NumberBox.h"
 #include "ui/Switch.h"
@@ -45,6 +46,9 @@ Tf_ParamsTimeLapse::Tf_ParamsTimeLapse(const char* title, QWidget* parent)
     const program_layout::ScrollColumn scroll = program_layout::AddScrollBox(page, "vsb");
     vsb_ = scroll.box;
     column_ = scroll.column;
+    auto* footer = new Tfr_StatusFooter;
+    footer->setObjectName("fr_StatusFooter1");
+    page->addWidget(footer);
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction&) { FormClose(); };
 }

@@ -27,7 +27,7 @@ class Switch;
 }
 
 // What the two time-lapse pages (Astro Time-lapse; Regular- and Long-Exposure) share: the
-// header, the error bar and the scroll box of rows, the frame-rate combo, the linked rows and
+// header, the error bar, the scroll box of rows and the status footer under it, the frame-rate combo, the linked rows and
 // their change handlers, the WiFi switch, the profile list with the automatic profile saved
 // whenever the page closes or is covered, and the current profile name that the name dialog
 // proposes.

@@ -6,6 +6,7 @@
 #include "foundation/KVStore.h"
 #include "link/ConnectorUtil.h"
 #include "support/FakeTracker.h"
+#include "support/PeerNamespace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,61 +24,6 @@
 #include <vector>
 
 namespace {
-
-bool Run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-// A second network namespace joined to this one by the veth pair vfindN/vpeerN on
-// 10.88.N.0/24: this side is .1, the peer .2.
-class PeerNamespace {
-public:
-    explicit PeerNamespace(int index)
-        : local_("vfind" + std::to_string(index)),
-          subnet_("10.88." + std::to_string(index) + ".")
-    {
-        bool ok = false;
-        const std::string self = std::to_string(::getpid());
-        const std::string peerIf = "vpeer" + std::to_string(index);
-        std::thread([&] {
-            if (::unshare(CLONE_NEWNET) != 0)
-                return;
-            ns_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-            ok = ns_ >= 0 && Run("ip link set lo up") && Run("ip link add " + local_ + " type veth peer name " + peerIf) &&
-                 Run("ip link set " + local_ + " netns " + self) &&
-                 Run("ip addr add " + PeerAddress() + "/24 dev " + peerIf) && Run("ip link set " + peerIf + " up");
-        }).join();
-        ready_ = ok && Run("ip addr add " + LocalAddress() + "/24 dev " + local_) && Run("ip link set " + local_ + " up");
-    }
-    ~PeerNamespace()
-    {
-        Run("ip link del " + local_ + " 2>/dev/null");
-        if (ns_ >= 0)
-            ::close(ns_);
-    }
-    PeerNamespace(const PeerNamespace&) = delete;
-    PeerNamespace& operator=(const PeerNamespace&) = delete;
-
-    bool Ready() const { return ready_; }
-    std::string LocalAddress() const { return subnet_ + "1"; }
-    std::string PeerAddress() const { return subnet_ + "2"; }
-
-    // Runs f on a thread inside the peer namespace: sockets it makes stay there.
-    void Inside(const std::function<void()>& f) const
-    {
-        std::thread([&] {
-            if (::setns(ns_, CLONE_NEWNET) == 0)
-                f();
-        }).join();
-    }
-
-private:
-    std::string local_;
-    std::string subnet_;
-    int ns_ = -1;
-    bool ready_ = false;
-};
 
 const std::string kFullName = "Tracker-name-of-32-characters-xy";
 

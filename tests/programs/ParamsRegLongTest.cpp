@@ -7,7 +7,12 @@
 #include "app/QuorStatus.h"
 #include "foundation/KVStore.h"
 #include "foundation/TextFormat.h"
+#include "programs/Tf_ParamsATL.h"
 #include "programs/TimeLapsePageFixture.h"
+#include "screens/Tf_Main.h"
+#include "screens/Tfr_StatusFooter.h"
+
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +416,30 @@ TEST_F(ParamsRegLongTest, AStoredSelectsTicksOnlyWhatFitsTogether)
     page.LoadProfile("stored");
     EXPECT_EQ(page.SelectsText(), "T_Total;N_Cycles");
     EXPECT_EQ(Box("sbInterval")->Value(), 24); // 1 h in 150 photos
+}
+
+// The main menu opens the one time-lapse page in the role of the button pressed.
+TEST_F(ParamsRegLongTest, TheMainMenuOpensThePageInTheRoleOfItsButton)
+{
+    Tf_Main menu;
+    struct Step {
+        QToolButton* button;
+        std::string caption;
+        const char* key;
+    };
+    for (const Step& step : {Step{menu.btParamsReg, "Regular-Exposure Time-lapse", "p.reg"},
+                             Step{menu.btParamsLong, "Long-Exposure Time-lapse", "p.long"},
+                             Step{menu.btParamsATL, "Astro Time-lapse", "p.atl"}}) {
+        SCOPED_TRACE(step.caption);
+        app::GetFormsMan().CloseForms(static_cast<unsigned>(app::GetFormsMan().Stack().size()));
+        ASSERT_TRUE(step.button->isVisibleTo(&menu));
+        step.button->click();
+        auto* page = dynamic_cast<Tf_ParamsTimeLapse*>(app::GetFormsMan().TopForm());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Caption(), step.caption);
+        EXPECT_EQ(page->GetProfileKey(), step.key);
+        EXPECT_NE(page->findChild<Tfr_StatusFooter*>("fr_StatusFooter1"), nullptr);
+    }
 }
 
 } // namespace

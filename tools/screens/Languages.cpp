@@ -1,20 +1,19 @@
 #include "Languages.h"
 
-#include "foundation/Translate.h"
-#include "ui/Application.h"
+#include "app/LangManager.h"
 
 #include <iostream>
 
-// The base language needs no table. Other languages come from the language table "lang.lng"
-// beside the executable, which the language manager reads; until it does, they are reported
-// as missing and skipped.
+// The languages of the language table "lang.lng" beside the executable, which the language
+// manager reads; a code the table lacks is reported and skipped.
 bool SwitchLanguage(const std::string& code)
 {
-    if (code == "en") {
-        SetTranslator(nullptr);
-        ui::Application::LanguageChanged();
-        return true;
+    app::LangManager& languages = app::GetLangManager();
+    const int index = languages.FindIndex(code);
+    if (index == 0 && code != "en") {
+        std::cerr << "render-screens: the language table has no \"" << code << "\"; skipped\n";
+        return false;
     }
-    std::cerr << "render-screens: no language table to switch to \"" << code << "\"; skipped\n";
-    return false;
+    languages.SelectByIndex(index);
+    return true;
 }

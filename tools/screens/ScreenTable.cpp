@@ -2,7 +2,10 @@
 
 #include "DemoPage.h"
 #include "ScreenStage.h"
+#include "app/AppCore.h"
+#include "app/FooterMsg.h"
 #include "app/MessageDlgX.h"
+#include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
 #include "programs/ProfileStore.h"
@@ -11,6 +14,9 @@
 #include "programs/Tf_ParamsRegLong.h"
 #include "programs/Tf_ProfileSave.h"
 #include "ui/NumberBox.h"
+#include "link/ConnectorUtil.h"
+#include "screens/Tf_ConnectPopup.h"
+#include "screens/Tf_Main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +43,33 @@ void OpenParamsAP()
     for (const char* name : {"Milky Way 20 s", "Orion \"M42\"", "Andromeda"})
         profiles::SaveProfile("p.aph", name, false, [](profiles::ProfileFields&) {});
     GetParamsAPForm()->Open();
+}
+
+// The main menu as a page of the stage. Its first showing tries to connect: the stored choice
+// is a serial port that does not exist, so that no picture ever searches a network.
+Tf_Main& MainMenu(ScreenStage& stage)
+{
+    ConnectorUtil::Instance().SetCommType(kCommSerial);
+    ConnectorUtil::Instance().SetSerialName("render-screens-no-port");
+    static Tf_Main* menu = new Tf_Main;
+    stage.Open(*menu);
+    return *menu;
+}
+
+// A Regular-Exposure Time-lapse running on the tracker, as the last status read left it.
+void ShowRunningProgram()
+{
+    AppCore& core = GetAppCore();
+    core.SetParams(std::make_unique<TaskParams>(TaskParams{.mode = 2, .period = 20, .count = 200}));
+    core.SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 2, .voltage = 7.86, .done = 57}));
+    PostFooterMsg("Regular-Exposure Time-lapse estimated to be finished");
+}
+
+void ForgetRunningProgram()
+{
+    GetAppCore().SetParams(nullptr);
+    GetAppCore().SetStatus(nullptr);
+    PostFooterMsg("");
 }
 
 QWidget* OpenMessageBox()
@@ -136,6 +169,31 @@ const std::vector<ScreenRow>& ScreenTable()
              Fix(page, "cbSpeed", "numbox", 30);
              return nullptr;
          }},
+        {"help", [](ScreenStage&) -> QWidget* {
+             app::GetBrowserForm()->ShowPage("help", "connect-help.html", {});
+             return nullptr;
+         }},
+        {"help-prompt", [](ScreenStage&) -> QWidget* {
+             app::GetBrowserForm()->ShowPage("help", "connect-help.html",
+                                             {"Show this help at every start", true, [](void*, bool) {}, nullptr});
+             return nullptr;
+         }},
+        {"main-menu", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             return nullptr;
+         }},
+        {"main-menu-running", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             ShowRunningProgram();
+             return nullptr;
+         },
+         400, ForgetRunningProgram},
+        {"connect-popup", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             ShowConnectPopup(nullptr, nullptr);
+             return nullptr;
+         },
+         400, [] { GetConnectPopup()->btnCancelClick(); }},
     };
     return rows;
 }

@@ -3,7 +3,8 @@
 #include "Languages.h"
 #include "ScreenStage.h"
 #include "ScreenTable.h"
-#include "app/StyleSwitch.h"
+#include "app/NightManager.h"
+#include "ui/StyleSheets.h"
 #include "foundation/KVStore.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
             if (!only.empty() && row.name != only)
                 continue;
             for (const ui::Style style : {ui::Style::Day, ui::Style::Night}) {
-                app::SwitchStyle(style);
+                app::GetNightManager().SetNight(style == ui::Style::Night);
                 QWidget* target = row.show(stage);
                 ScreenStage::Settle(row.settleMs);
                 if (!target)

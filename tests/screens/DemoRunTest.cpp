@@ -1,0 +1,82 @@
+// scripts/run --demo, run as a user would (offscreen): it starts the fake tracker and the
+// program, which connects to it over the serial type.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Whether the fake tracker's log shows the app-connected flag set: a select of address 108
+// followed by the write of 1.
+bool AppConnectedInLog(const std::string& path)
+{
+    std::ifstream log(path);
+    std::string line;
+    bool selected = false;
+    while (std::getline(log, line)) {
+        if (selected && line.find(" :N101\\r ") != std::string::npos)
+            return true;
+        selected = line.find(" :C16C00\\r ") != std::string::npos;
+    }
+    return false;
+}
+
+TEST(DemoRunTest, StartsTheFakeTrackerAndConnectsToIt)
+{
+    const std::string build = TRACKER_BINARY_DIR;
+    const std::string log = build + "/demo/fake-tracker.log";
+    std::filesystem::remove(log);
+
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TRACKER_BUILD_DIR=" + build};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("TRACKER_BUILD_DIR=", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string script = std::string(TRACKER_SOURCE_DIR) + "/scripts/run";
+    std::string demo = "--demo";
+    char* argv[] = {script.data(), demo.data(), nullptr};
+
+    // A session of its own, so that the script, the fake and the program end together.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, script.c_str(), nullptr, &attributes, argv, envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
+
+    bool connected = false;
+    int status = 0;
+    bool ended = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!connected && !ended && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connected = AppConnectedInLog(log);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    EXPECT_FALSE(ended) << "scripts/run --demo ended early with status " << status;
+    if (!ended) {
+        kill(-pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(connected) << "the program did not connect to the demo's fake tracker";
+}
+
+} // namespace
