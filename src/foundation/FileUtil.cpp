@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include <fcntl.h>
@@ -65,17 +66,81 @@ bool StoreTextIfChanged(const std::string& text)
     return true;
 }
 
+std::string FollowLinks(const std::string& path)
+{
+    // The kernel's own limit on links in one lookup.
+    constexpr int kMaxLinks = 40;
+    fs::path p = path;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)))
+            return p.string();
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec)
+            throw Exception("Cannot read link \"" + p.string() + "\": " + ec.message());
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    throw Exception("Too many levels of links at \"" + path + "\"");
+}
+
+namespace {
+
+// Writes all bytes and flushes them to disk; errno tells a failure.
+bool WriteAllAndSync(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Creates prefix + six random characters exclusively (as mkstemp does, but with the usual
+// 0666 less umask for a new file); returns the descriptor, or -1 with errno set.
+int CreateUniqueFile(const std::string& prefix, std::string& name)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kChars[pick(random)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string& error)
 {
+    std::string target;
+    try {
+        target = FollowLinks(path);
+    } catch (const Exception& e) {
+        error = e.what();
+        return false;
+    }
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
     // Write bits, not only access(): a file marked read-only stays so even for root.
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         error = "the file is read-only";
         return false;
     }
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string tmp;
+    const int fd = CreateUniqueFile(target + ".tmp.", tmp);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -89,25 +154,37 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, std:
     };
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
         return fail(errno, true);
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : EIO, true);
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
+    if (!WriteAllAndSync(fd, bytes))
         return fail(errno, true);
     if (::close(fd) != 0)
         return fail(errno, false);
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
+    if (::rename(tmp.c_str(), target.c_str()) != 0)
         return fail(errno, false);
     // Make the rename itself durable; the new contents are already safe either way.
-    const int dir = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAllAndSync(fd, bytes);
+    int err = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    if (written)
+        err = errno;
+    ::unlink(path.c_str());
+    error = std::strerror(err);
+    errno = err;
+    return false;
 }

@@ -284,6 +284,20 @@ void Write(const JsonValue& v, std::string& out)
 
 } // namespace
 
+JsonValue::JsonValue() = default;
+
+JsonValue::JsonValue(Kind k) : kind(k) {}
+
+JsonValue JsonValue::Object()
+{
+    return JsonValue{Kind::Object};
+}
+
+JsonValue JsonValue::Array()
+{
+    return JsonValue{Kind::Array};
+}
+
 JsonValue JsonValue::String(std::u16string s)
 {
     JsonValue v{Kind::String};

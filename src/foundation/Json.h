@@ -12,11 +12,13 @@
 
 struct JsonMember;
 
+// JsonMember is incomplete until after this class: every member function that builds or
+// destroys a JsonValue (and with it a vector of members) is defined in Json.cpp.
 struct JsonValue {
     enum class Kind { Null, True, False, Number, String, Array, Object };
 
-    JsonValue() = default;
-    explicit JsonValue(Kind k) : kind(k) {}
+    JsonValue();
+    explicit JsonValue(Kind k);
 
     Kind kind = Kind::Null;
     std::string literal;             // Number: the literal text (ASCII)
@@ -24,8 +26,8 @@ struct JsonValue {
     std::vector<JsonValue> elements; // Array
     std::vector<JsonMember> members; // Object, in order; a key may repeat
 
-    static JsonValue Object() { return JsonValue{Kind::Object}; }
-    static JsonValue Array() { return JsonValue{Kind::Array}; }
+    static JsonValue Object();
+    static JsonValue Array();
     static JsonValue String(std::u16string s);
     static JsonValue Number(std::string literal);
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -97,6 +98,40 @@ void Log(const std::string& message)
     DLog::Instance().Info(message);
 }
 
+// How many numbered copies of unreadable files ("<name>.bad.1" ...) a save tries before it
+// gives up.
+constexpr int kMaxAsideCopies = 100;
+
+// Reads the whole file into bytes; false with errno set when a read fails.
+bool ReadAll(int fd, std::string& bytes)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// The path is a regular file holding exactly these bytes.
+bool HoldsBytes(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::string content;
+    const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size()
+                   && ReadAll(fd, content) && content == bytes;
+    ::close(fd);
+    return same;
+}
+
 } // namespace
 
 KVStore::KVStore(bool autosave) : KVStore(DefaultFileName, autosave) {}
@@ -116,19 +151,10 @@ void KVStore::Load()
         throw Exception("Cannot open file \"" + path_ + "\". " + std::strerror(errno));
     }
     std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw Exception("Cannot read file \"" + path_ + "\". " + std::strerror(err));
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<size_t>(n));
+    if (!ReadAll(fd, bytes)) {
+        const int err = errno;
+        ::close(fd);
+        throw Exception("Cannot read file \"" + path_ + "\". " + std::strerror(err));
     }
     ::close(fd);
 
@@ -145,15 +171,27 @@ void KVStore::Load()
 
 bool KVStore::KeepUnreadableAside()
 {
-    const std::string aside = path_ + ".bad";
+    // Beside the real file: a link may lead out of a folder that cannot be written.
+    const std::string base = FollowLinks(path_) + ".bad";
     std::string error;
-    if (!ReplaceFileContents(aside, unreadable_, error)) {
-        Log("KVStore: cannot keep unreadable " + path_ + " aside (" + error + "), not saved");
-        return false;
+    for (int n = 0; n <= kMaxAsideCopies; ++n) {
+        const std::string aside = n == 0 ? base : base + "." + std::to_string(n);
+        if (HoldsBytes(aside, unreadable_)) {
+            unreadable_.clear();
+            return true;
+        }
+        // "<name>.bad" is replaced when it can be; any later name only when it is free, so
+        // that no copy that cannot be replaced is ever overwritten.
+        if (n == 0 ? ReplaceFileContents(aside, unreadable_, error) : WriteNewFile(aside, unreadable_, error)) {
+            Log("KVStore: unreadable " + path_ + " kept as " + aside);
+            unreadable_.clear();
+            return true;
+        }
+        if (n > 0 && errno != EEXIST)
+            break;
     }
-    Log("KVStore: unreadable " + path_ + " kept as " + aside);
-    unreadable_.clear();
-    return true;
+    Log("KVStore: cannot keep unreadable " + path_ + " aside (" + error + "), not saved");
+    return false;
 }
 
 void KVStore::Save()

@@ -20,9 +20,13 @@
 // value that is not an object read as an empty object. A file that exists but cannot be
 // opened raises Exception out of the constructor.
 //
-// Saving writes a temporary file beside the settings file, flushes it to disk and renames
-// it over the old one, so a failed save leaves the old file whole. A file that could not be
-// read is first kept aside as "<name>.bad". A failed save is logged, never raised.
+// Saving writes a temporary file of a name of its own beside the settings file, flushes it
+// to disk and renames it over the old one, so a failed save leaves the old file whole and no
+// leftover or second store can block it. Through a symbolic link the link's target is
+// replaced and the link stays. A file that could not be read is first kept aside beside the
+// real file as "<name>.bad", or when that cannot be written under the next free name
+// "<name>.bad.1", "<name>.bad.2", ... (a copy already holding the same bytes counts). A failed
+// save is logged, never raised.
 class KVStore {
 public:
     // An object element of a top-level array, by position.

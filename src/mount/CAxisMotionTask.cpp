@@ -5,7 +5,7 @@
 namespace ZK {
 
 CAxisMotionTask::CAxisMotionTask()
-    : asyncTask(CAsyncTask_Obj::Create([this](CAsyncTask) { Body(); }, true))
+    : asyncTask(CAsyncTask_Obj::Create([this](const CAsyncTask& self) { Body(self); }, true))
 {
 }
 
@@ -34,7 +34,12 @@ void CAxisMotionTask::ReportRetry(bool retrying)
     retryHook(this, retrying);
 }
 
-void CAxisMotionTask::Body()
+void CAxisMotionTask::PostEndOnMain(std::function<void()> fn)
+{
+    endNotice = std::move(fn);
+}
+
+void CAxisMotionTask::Body(const CAsyncTask& worker)
 {
     // No exception may leave the worker: a throwing Run counts as a failed run, a throwing
     // TaskEnd as one without a continuation, so the end hook always frees the slot.
@@ -50,12 +55,16 @@ void CAxisMotionTask::Body()
     } catch (...) {
         continuation = nullptr;
     }
-    // The end hook deletes this task: take it out first and touch nothing of the task after.
+    // The end hook deletes this task: take out what is needed after it and touch nothing of
+    // the task after.
     EndHook hook = std::move(endHook);
+    std::function<void()> notice = std::move(endNotice);
     try {
         hook(this, result, std::move(continuation));
     } catch (...) {
     }
+    if (notice)
+        worker->TaskPostOnMain(std::move(notice));
 }
 
 CancelCallback LCreateCancelCallback(const CAsyncTask& task)

@@ -53,15 +53,22 @@ protected:
     // Right after Run on the worker thread; the continuation may be empty.
     virtual Continuation TaskEnd(MountResult result) = 0;
 
+    // For TaskEnd: queues fn for the main thread once the task has wholly ended, that is
+    // when the manager has freed its axes, recorded their end state, fired its events and
+    // run the continuation. Whoever is told of the end can so start the next move on the
+    // axes at once and reads the state the end left. Skipped when a cancel was requested.
+    void PostEndOnMain(std::function<void()> fn);
+
     CAsyncTask asyncTask;
 
 private:
     friend class CAxisMotionTaskManager;
 
-    void Body();
+    void Body(const CAsyncTask& worker);
 
     EndHook endHook;
     RetryHook retryHook;
+    std::function<void()> endNotice;
 };
 
 // A cancel callback bound to a worker: isCancelled and wait each keep the worker alive.

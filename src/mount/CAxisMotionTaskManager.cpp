@@ -125,25 +125,59 @@ void CAxisMotionTaskManager::Start(std::unique_ptr<CAxisMotionTask> task)
 
 void CAxisMotionTaskManager::Stop(bool axis0, bool axis1, bool third)
 {
-    std::vector<std::unique_ptr<CAxisMotionTask>> taken;
-    {
-        std::lock_guard lock(stateMutex);
-        for (auto& t : tasks) {
-            if (!t)
-                continue;
-            const MotionTaskControl r = t->GetControl();
-            if ((r.controlsAxis0 && axis0) || (r.controlsAxis1 && axis1) || (r.controlsThird && third))
-                taken.push_back(std::move(t));
+    MotionTaskControl flags;
+    flags.controlsAxis0 = axis0;
+    flags.controlsAxis1 = axis1;
+    flags.controlsThird = third;
+    // Each round takes out what is registered now; what the ending tasks' continuations
+    // start meanwhile is taken in the next round.
+    for (;;) {
+        std::vector<std::unique_ptr<CAxisMotionTask>> taken;
+        {
+            std::unique_lock lock(stateMutex);
+            // A continuation's own stop waits for no other end, so two ends never wait
+            // for each other.
+            const bool waitForEnds = !EndingOnThisThread();
+            endsDone.wait(lock, [&] { return Holds(flags) || !waitForEnds || !EndingElsewhere(flags); });
+            for (auto& t : tasks)
+                if (t && Overlaps(t->GetControl(), flags))
+                    taken.push_back(std::move(t));
         }
+        if (taken.empty())
+            return;
+        // All are asked first so that they wind down together; the joins happen unlocked
+        // because each worker's end handler needs stateMutex.
+        for (auto& t : taken)
+            t->RequestCancel();
+        for (auto& t : taken)
+            t->CancelAndJoin();
+        while (!taken.empty())
+            taken.pop_back();
     }
-    // All are asked first so that they wind down together; the joins happen unlocked because
-    // each worker's end handler needs stateMutex.
-    for (auto& t : taken)
-        t->RequestCancel();
-    for (auto& t : taken)
-        t->CancelAndJoin();
-    while (!taken.empty())
-        taken.pop_back();
+}
+
+bool CAxisMotionTaskManager::Holds(const MotionTaskControl& flags) const
+{
+    for (const auto& t : tasks)
+        if (t && Overlaps(t->GetControl(), flags))
+            return true;
+    return false;
+}
+
+bool CAxisMotionTaskManager::EndingElsewhere(const MotionTaskControl& flags) const
+{
+    for (const Ending& e : ending)
+        if (e.thread != std::this_thread::get_id() && Overlaps(e.control, flags))
+            return true;
+    return false;
+}
+
+bool CAxisMotionTaskManager::EndingOnThisThread() const
+{
+    for (const Ending& e : ending)
+        if (e.thread == std::this_thread::get_id())
+            return true;
+    return false;
 }
 
 void CAxisMotionTaskManager::StopAxisTasks(AXISID axis)
@@ -158,13 +192,7 @@ void CAxisMotionTaskManager::StopAxesTasks()
 
 void CAxisMotionTaskManager::StopAll()
 {
-    for (;;) {
-        Stop(true, true, true);
-        std::unique_lock lock(stateMutex);
-        endsDone.wait(lock, [this] { return endingTasks == 0; });
-        if (!tasks[0] && !tasks[1] && !tasks[2])
-            return;
-    }
+    Stop(true, true, true);
 }
 
 Nullable<int32_t> CAxisMotionTaskManager::GetMotionState()
@@ -253,9 +281,9 @@ void CAxisMotionTaskManager::OnTaskEnd(CAxisMotionTask* task, MountResult result
     Nullable<int32_t> newState;
     {
         std::lock_guard lock(stateMutex);
-        ++endingTasks;
-        oldRetry = retryState;
         const MotionTaskControl c = task->GetControl();
+        ending.push_back({c, std::this_thread::get_id()});
+        oldRetry = retryState;
         for (auto& t : tasks)
             if (t.get() == task)
                 ended = std::move(t);
@@ -290,11 +318,14 @@ void CAxisMotionTaskManager::OnTaskEnd(CAxisMotionTask* task, MountResult result
         } catch (...) {
         }
     }
-    {
-        std::lock_guard lock(stateMutex);
-        if (--endingTasks == 0)
-            endsDone.notify_all();
-    }
+    // Signalled under the lock: a stop that sees the end done may destroy the manager.
+    std::lock_guard lock(stateMutex);
+    for (auto e = ending.begin(); e != ending.end(); ++e)
+        if (e->thread == std::this_thread::get_id()) {
+            ending.erase(e);
+            break;
+        }
+    endsDone.notify_all();
 }
 
 void CAxisMotionTaskManager::OnTaskRetry(CAxisMotionTask* task, bool retrying)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ZK {
 
@@ -50,13 +52,14 @@ public:
     void Start(std::unique_ptr<CAxisMotionTask> task);
 
     // Stops and deletes every task that controls a flagged axis (or the third resource) and
-    // returns when their workers have ended.
+    // returns when their workers have ended. It also waits for tasks of those axes that are
+    // still finishing their end on another thread (events, continuation) and stops whatever
+    // their continuations started, so that a launcher's Start that follows finds the axes
+    // free. Called from a continuation it waits for no other end; it only joins the tasks it
+    // takes out. Never call it from a task's Run on the task's own axes.
     void Stop(bool axis0, bool axis1, bool third);
     void StopAxisTasks(AXISID axis);
     void StopAxesTasks();
-    // Stops everything and also waits for tasks that are still finishing their own end
-    // (events, continuation), stopping whatever those continuations start. Never call it
-    // from a task's worker thread.
     void StopAll();
 
     Nullable<int32_t> GetMotionState();
@@ -78,8 +81,17 @@ private:
     void SetAxisState(AXISID axis, Nullable<int32_t> state);
     Nullable<int32_t> CombinedState() const; // under stateMutex
     const CAxisMotionTask* TaskFor(int32_t index) const; // under stateMutex
-    void FireMotionState(const Nullable<int32_t>& state);
-    void FireRetryState(const MotionTaskRetryState& state);
+    // Under stateMutex: a task of a flagged resource is registered; one is finishing its end
+    // on another thread; the calling thread is finishing an end.
+    bool Holds(const MotionTaskControl& flags) const;
+    bool EndingElsewhere(const MotionTaskControl& flags) const;
+    bool EndingOnThisThread() const;
+
+    // A task between leaving its slot (or being taken out) and the end of its continuation.
+    struct Ending {
+        MotionTaskControl control;
+        std::thread::id thread;
+    };
 
     std::mutex stateMutex;
     std::array<std::unique_ptr<CAxisMotionTask>, 3> tasks;
@@ -87,8 +99,8 @@ private:
     uint64_t nextSerial = 0;
     std::array<Nullable<int32_t>, 2> lastState;
     MotionTaskRetryState retryState;
-    int32_t endingTasks = 0;          // workers inside OnTaskEnd, under stateMutex
-    std::condition_variable endsDone; // signalled when endingTasks drops to 0
+    std::vector<Ending> ending;       // workers inside OnTaskEnd, under stateMutex
+    std::condition_variable endsDone; // signalled whenever one of them is done
 };
 
 } // namespace ZK

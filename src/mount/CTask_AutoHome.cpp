@@ -236,7 +236,7 @@ CAxisMotionTask::Continuation CTask_AutoHome::TaskEnd(MountResult result)
         mount->McApplyAxisOption(axis);
     }
     if (completion)
-        asyncTask->TaskPostOnMain([callback = completion, result] { callback(result); });
+        PostEndOnMain([callback = completion, result] { callback(result); });
     return {};
 }
 

@@ -187,7 +187,7 @@ CAxisMotionTask::Continuation CTask_Goto::TaskEnd(MountResult result)
 {
     mount->GotoEnded();
     if (onEnd)
-        asyncTask->TaskPostOnMain([callback = onEnd, result] { callback(result); });
+        PostEndOnMain([callback = onEnd, result] { callback(result); });
     if (result != kMrOk)
         return {};
     CMount* const m = mount;

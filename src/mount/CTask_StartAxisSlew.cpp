@@ -59,7 +59,7 @@ MountResult CTask_StartAxisSlew::TrySetRate()
 CAxisMotionTask::Continuation CTask_StartAxisSlew::TaskEnd(MountResult result)
 {
     if (onEnd)
-        asyncTask->TaskPostOnMain([callback = onEnd, result] { callback(result); });
+        PostEndOnMain([callback = onEnd, result] { callback(result); });
     return {};
 }
 

@@ -114,10 +114,12 @@ TEST(QuorTaskTest, RunTaskWritesEachModeInOrderAndInDeviceUnits)
         EXPECT_EQ(ops.front(), (MemoryOp{'r', 32, -1}));
         EXPECT_EQ(WrittenAddresses(ops), ProgramAddresses(task.swing != 0, c.minor >= 10, task.dither != 0));
         EXPECT_EQ(ops.back(), (MemoryOp{'w', 32, c.mode}));
-        for (const auto& [address, field] : c.memory)
-            EXPECT_EQ(fake.Device([&](fake::FakeDevice& d) { return d.Memory().PeekLE(address, field.first); }),
-                      field.second)
+        for (const auto& [address, field] : c.memory) {
+            const auto size = field.first;
+            const auto at = address;
+            EXPECT_EQ(fake.Device([&](fake::FakeDevice& d) { return d.Memory().PeekLE(at, size); }), field.second)
                 << "at " << address;
+        }
         // The program runs on the tracker.
         EXPECT_EQ(fake.Device([](fake::FakeDevice& d) { return d.ProgramKind(); }), c.mode);
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
@@ -60,7 +62,7 @@ TEST_F(KVStoreTest, FirstWriteCreatesTheExactFile)
     store.SetInt("cxn.timeoutms", 200);
     EXPECT_EQ(Bytes(), kBom + "{\"cxn.timeoutms\":200}");
     EXPECT_EQ(KVStore(path_, true).GetInt("cxn.timeoutms", 0), 200);
-    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+    EXPECT_TRUE(TempFilesUnder(dir_.Path()).empty());
 }
 
 TEST_F(KVStoreTest, SetterMovesTheKeyLastAndRepeatedKeysStay)
@@ -226,6 +228,86 @@ TEST_F(KVStoreTest, WhatCannotBeReadStartsEmptyAndIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ(Bytes(), kBom + "{\"a\":[1,{\"b\":\"c\"}],\"d\":-0.5e-3}");
 }
 
+// What earlier runs, other programs or the user may have left beside the settings file. Each
+// case starts from an unreadable settings file and must end with the new settings saved, the
+// unreadable bytes kept beside the real file, the leftover as it was, the file's permissions
+// kept and no temporary file left. A read-only file stays read-only even for root (the store
+// looks at the write bits), so those cases show the same as root. An unwritable ".tmp" file
+// never stopped root, only other users; as root that case shows that it is left untouched,
+// and the ".tmp" folder case shows the block itself.
+TEST_F(KVStoreTest, LeftoversBesideTheFileNeverBlockASave)
+{
+    namespace fs = std::filesystem;
+    const std::string unreadable = "{\"a\":1";
+    const std::string older = "older unreadable bytes";
+    auto readOnly = [](const fs::path& p, const std::string& bytes) {
+        WriteFileBytes(p.string(), bytes);
+        fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> shape;
+        const char* settingsAt; // where the settings really are
+        const char* copyAt;     // where the unreadable bytes must end up
+        const char* leftover;   // a file left before that must keep the older bytes
+    } cases[] = {
+        {"nothing left", [](const fs::path&) {}, "Settings.txt", "Settings.txt.bad", nullptr},
+        {"read-only .bad", [&](const fs::path& d) { readOnly(d / "Settings.txt.bad", older); }, "Settings.txt",
+         "Settings.txt.bad.1", "Settings.txt.bad"},
+        {".bad folder", [](const fs::path& d) { fs::create_directory(d / "Settings.txt.bad"); }, "Settings.txt",
+         "Settings.txt.bad.1", nullptr},
+        {".bad folder and a read-only .bad.1",
+         [&](const fs::path& d) {
+             fs::create_directory(d / "Settings.txt.bad");
+             readOnly(d / "Settings.txt.bad.1", older);
+         },
+         "Settings.txt", "Settings.txt.bad.2", "Settings.txt.bad.1"},
+        {"read-only .bad already holding these bytes",
+         [&](const fs::path& d) { readOnly(d / "Settings.txt.bad", unreadable); }, "Settings.txt", "Settings.txt.bad",
+         nullptr},
+        {".tmp folder", [](const fs::path& d) { fs::create_directory(d / "Settings.txt.tmp"); }, "Settings.txt",
+         "Settings.txt.bad", nullptr},
+        {".tmp file without write permission", [&](const fs::path& d) { readOnly(d / "Settings.txt.tmp", older); },
+         "Settings.txt", "Settings.txt.bad", "Settings.txt.tmp"},
+        {"symbolic link to a file in another folder",
+         [](const fs::path& d) {
+             fs::create_directory(d / "elsewhere");
+             fs::create_symlink("elsewhere/kept.json", d / "Settings.txt");
+         },
+         "elsewhere/kept.json", "elsewhere/kept.json.bad", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logged_.clear();
+        TestTempDir dir;
+        const fs::path d = dir.Path();
+        c.shape(d);
+        WriteFileBytes((d / c.settingsAt).string(), unreadable);
+        fs::permissions(d / c.settingsAt, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const std::string settings = (d / "Settings.txt").string();
+
+        KVStore store(settings, true);
+        EXPECT_FALSE(store.Has("a"));
+        store.SetInt("b", 1);
+
+        EXPECT_EQ(ReadFileBytes((d / c.settingsAt).string()), kBom + "{\"b\":1}");
+        EXPECT_EQ(KVStore(settings, false).GetInt("b", 0), 1);
+        EXPECT_EQ(ReadFileBytes((d / c.copyAt).string()), unreadable);
+        if (c.leftover) {
+            EXPECT_EQ(ReadFileBytes((d / c.leftover).string()), older);
+        }
+        int copies = 0;
+        for (const auto& e : fs::recursive_directory_iterator(d))
+            copies += e.is_regular_file() && ReadFileBytes(e.path().string()) == unreadable;
+        EXPECT_EQ(copies, 1) << "one copy only";
+        EXPECT_EQ(fs::status(d / c.settingsAt).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::is_symlink(settings), std::string(c.settingsAt) != "Settings.txt");
+        EXPECT_TRUE(TempFilesUnder(d).empty());
+        EXPECT_FALSE(Logged("cannot"));
+    }
+}
+
 TEST_F(KVStoreTest, AFailedSaveKeepsTheOldFileAndIsLogged)
 {
     KVStore(path_, true).SetInt("a", 1);
@@ -251,7 +333,7 @@ TEST_F(KVStoreTest, AFailedSaveKeepsTheOldFileAndIsLogged)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(Bytes(), before);
-    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+    EXPECT_TRUE(TempFilesUnder(dir_.Path()).empty());
     EXPECT_TRUE(Logged("File too large"));
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TestTempDir {
@@ -43,4 +44,14 @@ inline std::string ReadFileBytes(const std::string& path)
 inline void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Names under the folder (any depth) that a save's temporary file would have: "<file>.tmp.*".
+inline std::vector<std::string> TempFilesUnder(const std::filesystem::path& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
 }

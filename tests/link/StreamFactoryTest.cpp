@@ -48,7 +48,8 @@ TEST(StreamFactoryTest, EachTypeMakesItsStreamUnopenedWithAnOwnCopy)
         StreamSettings s = Sample(c.type);
         std::unique_ptr<CStreamComm> stream = CreateStream(s);
         ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(typeid(*stream), c.cls);
+        const CStreamComm& made = *stream;
+        EXPECT_EQ(typeid(made), c.cls);
         EXPECT_TRUE(stream->IsDisconnected());
         const StreamSettings original = s;
         s.ip = "10.0.0.9";

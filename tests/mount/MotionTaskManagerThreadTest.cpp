@@ -1,3 +1,4 @@
+#include "foundation/MainThread.h"
 #include "mount/CAxisMotionTaskManager.h"
 #include "mount/CMount.h"
 #include "MountTestWaits.h"
@@ -5,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,6 +54,9 @@ public:
     }
     using CAxisMotionTask::ReportRetry;
 
+    // Told on the main thread when the task has ended, as a goto tells its caller.
+    std::function<void()> endNotice;
+
 protected:
     MountResult Run() override
     {
@@ -60,6 +67,8 @@ protected:
     }
     Continuation TaskEnd(MountResult) override
     {
+        if (endNotice)
+            PostEndOnMain(endNotice);
         if (!continuation_)
             return {};
         auto trace = trace_;
@@ -126,7 +135,23 @@ struct EventLog {
     }
 };
 
-// Waits (bounded) until the predicate holds.
+// Holds a worker until the test opens it; opens by itself when the test ends early, so
+// that no worker is left waiting.
+class Gate {
+public:
+    ~Gate() { Open(); }
+    void Open()
+    {
+        std::call_once(once_, [this] { promise_.set_value(); });
+    }
+    void Wait() const { opened_.wait(); }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> opened_ = promise_.get_future().share();
+    std::once_flag once_;
+};
+
 std::string StartError(CAxisMotionTaskManager& m, std::unique_ptr<CAxisMotionTask> t)
 {
     try {
@@ -385,6 +410,89 @@ TEST(MotionTaskManager, StopAllWaitsForContinuationsAndWhatTheyStart)
     EXPECT_TRUE(second->destroyed);
     EXPECT_EQ(second->result, second->ran ? kMrCancelled : -1);
     EXPECT_FALSE(m.IsControlled(0));
+}
+
+TEST(MotionTaskManager, TheEndIsToldOnlyWhenTheTaskHasWhollyEnded)
+{
+    ManualMainThread main;
+    CAxisMotionTaskManager m;
+    Gate gate;
+    std::atomic<bool> inContinuation{false};
+    auto trace = std::make_shared<Trace>();
+    auto task = std::make_unique<TestTask>(Control(true, false, false, 8, 1), [](TestTask&) { return kMrOk; }, trace,
+                                           [&] {
+                                               inContinuation = true;
+                                               gate.Wait();
+                                           });
+    bool told = false;
+    bool axisFreeWhenTold = false;
+    bool continuedWhenTold = false;
+    Nullable<int32_t> stateWhenTold;
+    task->endNotice = [&] {
+        told = true;
+        axisFreeWhenTold = !m.IsControlled(0);
+        continuedWhenTold = trace->continued;
+        m.VisitTask(0, [&](CAxisMotionTask*, Nullable<int32_t> s) { stateWhenTold = s; });
+    };
+    m.Start(std::move(task));
+
+    // The task has left its slot, but its end still runs: nothing has been told yet.
+    ASSERT_TRUE(Eventually([&] { return inContinuation.load(); }));
+    EXPECT_EQ(main.RunPending(), 0);
+    gate.Open();
+    ASSERT_TRUE(Eventually([&] {
+        main.RunPending();
+        return told;
+    }));
+    EXPECT_TRUE(continuedWhenTold);
+    EXPECT_TRUE(axisFreeWhenTold);
+    EXPECT_EQ(stateWhenTold, Nullable<int32_t>(1));
+}
+
+TEST(MotionTaskManager, ALaunchWhileAnEndIsRunningWaitsForItAndTakesOverTheAxis)
+{
+    // A goto's continuation switches tracking, which is a launch of its own on the axis; a
+    // launcher on another thread (the user's next move) comes while that end still runs.
+    CAxisMotionTaskManager m;
+    Gate gate;
+    std::atomic<bool> inContinuation{false};
+    std::string continuationError = "not run";
+    auto first = std::make_shared<Trace>();
+    auto started = std::make_shared<Trace>();
+    m.Start(std::make_unique<TestTask>(Control(true, false, false, 4, 1), [](TestTask&) { return kMrOk; }, first,
+                                       [&] {
+                                           inContinuation = true;
+                                           gate.Wait();
+                                           m.StopAxisTasks(0);
+                                           continuationError = StartError(
+                                               m, std::make_unique<TestTask>(Control(true, false, false, 2, 2),
+                                                                             UntilCancelled, started));
+                                       }));
+    ASSERT_TRUE(Eventually([&] { return inContinuation.load(); }));
+
+    auto next = std::make_shared<Trace>();
+    std::atomic<bool> launching{false};
+    std::string launchError = "not run";
+    std::thread launcher([&] {
+        launching = true;
+        m.StopAxisTasks(0);
+        launchError = StartError(m, std::make_unique<TestTask>(Control(true, false, false, 8, 8), UntilCancelled, next));
+    });
+    // The pause only gives the launcher time to reach its stop first, the order that used to
+    // fail; every order must end the same way.
+    ASSERT_TRUE(Eventually([&] { return launching.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+    launcher.join();
+
+    EXPECT_EQ(launchError, "");
+    EXPECT_EQ(continuationError, "");
+    EXPECT_TRUE(first->continued);
+    EXPECT_TRUE(started->destroyed) << "what the continuation started gave way to the later launch";
+    EXPECT_TRUE(m.IsControlled(0));
+    EXPECT_FALSE(next->destroyed);
+    m.StopAll();
+    EXPECT_TRUE(next->destroyed);
 }
 
 TEST(CancelCallback, BoundToAWorker)
