@@ -1,7 +1,7 @@
 #include "programs/Tf_ParamsATL.h"
 
+#include "app/LocManager.h"
 #include "astro/AstroFormat.h"
-#include "astro/CLocation.h"
 #include "astro/SkyHelpers.h"
 #include "engine/QuorManager.h"
 #include "programs/ProfileStore.h"
@@ -104,7 +104,7 @@ TaskParams Tf_ParamsATL::BuildTask(std::string* errorText)
     Recompute();
     AstroTimeLapseInputs in;
     in.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
-    in.clockwise = GetLocation()->latitude >= 0.0; // the northern hemisphere
+    in.clockwise = GetLocManager().IsNorthern();
     in.rate = SelectedRate();
     in.exposure = sbExposure_->Value();
     in.countLimited = cbPictures_->isChecked() || !cbPictures_->isEnabled();
