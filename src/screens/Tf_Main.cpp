@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -89,13 +90,9 @@ Tf_Main::Tf_Main(QWidget* parent) : ui::Form(parent)
     layout->addSpacing(1);
     layout->addWidget(fr_StatusFooter);
 
-    // A button shows, wired to its page, once that page is part of the program.
-    for (QToolButton* button :
-         {btParamsAP, btParamsATL, btParamsReg, btParamsLong, btManual, btPolarScope, btSettings})
+    // The program buttons show once the program's entry gives them their pages.
+    for (QToolButton* button : {btParamsAP, btParamsATL, btParamsReg, btParamsLong})
         button->hide();
-    btManual->show();
-    btPolarScope->show();
-    btSettings->show();
     ui::Connect(btManual, &QToolButton::clicked, this, [this] { btManualClick(); });
     ui::Connect(btPolarScope, &QToolButton::clicked, this, [this] { btPolarScopeClick(); });
     ui::Connect(btSettings, &QToolButton::clicked, this, [this] { btSettingsClick(); });

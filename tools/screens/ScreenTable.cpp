@@ -15,6 +15,8 @@
 #include "link/ConnectorUtil.h"
 #include "programs/ProfileStore.h"
 #include "programs/Tf_ParamsAP.h"
+#include "programs/Tf_ParamsATL.h"
+#include "programs/Tf_ParamsRegLong.h"
 #include "programs/Tf_ProfileSave.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "screens/Tf_Location.h"
@@ -105,6 +107,32 @@ QWidget* OpenMessageBox()
     return nullptr;
 }
 
+// Ticks a row of a program page and types its value.
+void Fix(QWidget* page, const char* check, const char* box, double value)
+{
+    page->findChild<QCheckBox*>(check)->setChecked(true);
+    page->findChild<ui::NumberBox*>(box)->SetValue(value);
+}
+
+// A time-lapse page as the main menu opens it, with two saved profiles.
+void OpenTimeLapse(Tf_ParamsTimeLapse* page)
+{
+    for (const char* name : {"Milky Way rising", "Clouds at dusk"})
+        profiles::SaveProfile(page->GetProfileKey(), name, false, [](profiles::ProfileFields&) {});
+    if (auto* atl = qobject_cast<Tf_ParamsATL*>(page))
+        atl->Open();
+    else
+        static_cast<Tf_ParamsRegLong*>(page)->Open();
+}
+
+Tf_ParamsRegLong* OpenRegLong(bool regular)
+{
+    Tf_ParamsRegLong* page = GetParamsRegLongForm();
+    page->regular = regular;
+    OpenTimeLapse(page);
+    return page;
+}
+
 } // namespace
 
 const std::vector<ScreenRow>& ScreenTable()
@@ -128,6 +156,26 @@ const std::vector<ScreenRow>& ScreenTable()
         {"message-box", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              return OpenMessageBox();
+         }},
+        {"params-atl", [](ScreenStage&) -> QWidget* {
+             Tf_ParamsATL* page = GetParamsATLForm();
+             OpenTimeLapse(page);
+             Fix(page, "cbShootTime", "sbShootTimeHr", 2);
+             return nullptr;
+         }},
+        {"params-reg", [](ScreenStage&) -> QWidget* {
+             Tf_ParamsRegLong* page = OpenRegLong(true);
+             Fix(page, "cbPictures", "sbPictures", 300);
+             Fix(page, "cbInterval", "sbInterval", 4);
+             Fix(page, "cbSwingRange", "sbSwingRange", 45);
+             return nullptr;
+         }},
+        {"params-long-refused", [](ScreenStage&) -> QWidget* {
+             Tf_ParamsRegLong* page = OpenRegLong(false);
+             page->findChild<ui::NumberBox*>("sbExposure")->SetValue(119);
+             Fix(page, "cbInterval", "sbInterval", 119.4);
+             Fix(page, "cbSpeed", "numbox", 30);
+             return nullptr;
          }},
         {"help", [](ScreenStage&) -> QWidget* {
              app::GetBrowserForm()->ShowPage("help", "connect-help.html", {});
