@@ -104,7 +104,7 @@ TaskParams Tf_ParamsATL::BuildTask(std::string* errorText)
     Recompute();
     AstroTimeLapseInputs in;
     in.wifiOffOnStart = swWifiOffOnStart_->IsChecked();
-    in.clockwise = GetLocManager().IsNorthern();
+    in.clockwise = app::GetLocManager().IsNorthern();
     in.rate = SelectedRate();
     in.exposure = sbExposure_->Value();
     in.countLimited = cbPictures_->isChecked() || !cbPictures_->isEnabled();

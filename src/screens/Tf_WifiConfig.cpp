@@ -9,6 +9,7 @@
 #include "astro/AstroFormat.h"
 #include "driver/WifiConfigRecord.h"
 #include "ui/AniIndicator.h"
+#include "ui/ClearButton.h"
 #include "ui/EventBoundary.h"
 #include "ui/PasswordEdit.h"
 #include "ui/Switch.h"
@@ -52,7 +53,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxChars, bool secret
     edit->setObjectName(name);
     edit->setMaxLength(maxChars);
     edit->setValidator(new ByteLimit(maxChars, edit));
-    edit->setClearButtonEnabled(true);
+    ui::EnableClearButton(edit);
     edit->setMinimumWidth(230);
     // Return ends the editing, which also validates the entry.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit] { edit->clearFocus(); });

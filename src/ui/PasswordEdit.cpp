@@ -1,17 +1,18 @@
 #include "ui/PasswordEdit.h"
 
+#include "ui/ClearButton.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace ui {
 
 PasswordEdit::PasswordEdit(QWidget* parent) : QLineEdit(parent), reveal_(new QAction(this))
 {
     setEchoMode(QLineEdit::Password);
-    setClearButtonEnabled(true);
+    EnableClearButton(this);
     reveal_->setObjectName("actReveal");
     reveal_->setCheckable(true);
     connect(reveal_, &QAction::toggled, this, [this](bool on) {
@@ -37,24 +38,20 @@ void PasswordEdit::changeEvent(QEvent* event)
 
 void PasswordEdit::PaintIcon()
 {
-    constexpr int kSide = 32;
-    QPixmap pixmap(kSide, kSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = palette().color(QPalette::Text);
-    painter.setPen(QPen(color, 2.5));
-    QPainterPath eye;
-    eye.moveTo(3, 16);
-    eye.quadTo(16, 2, 29, 16);
-    eye.quadTo(16, 30, 3, 16);
-    painter.drawPath(eye);
-    painter.setBrush(color);
-    painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
-    if (!Revealed())
-        painter.drawLine(QPointF(6, 27), QPointF(26, 5));
-    painter.end();
-    reveal_->setIcon(QIcon(pixmap));
+    const bool revealed = Revealed();
+    reveal_->setIcon(TextColourIcon(palette(), [revealed](QPainter& painter) {
+        QPainterPath eye;
+        eye.moveTo(3, 16);
+        eye.quadTo(16, 2, 29, 16);
+        eye.quadTo(16, 30, 3, 16);
+        const QBrush fill = painter.brush();
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(eye);
+        painter.setBrush(fill);
+        painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+        if (!revealed)
+            painter.drawLine(QPointF(6, 27), QPointF(26, 5));
+    }));
 }
 
 } // namespace ui

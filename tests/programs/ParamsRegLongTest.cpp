@@ -2,6 +2,7 @@
 // swing rows, the checks of its record, the record that reaches the tracker's memory, a
 // running program shown and stopped, and its profiles.
 
+#include "programs/ProgramButtons.h"
 #include "programs/Tf_ParamsRegLong.h"
 
 #include "app/QuorStatus.h"
@@ -422,6 +423,7 @@ TEST_F(ParamsRegLongTest, AStoredSelectsTicksOnlyWhatFitsTogether)
 TEST_F(ParamsRegLongTest, TheMainMenuOpensThePageInTheRoleOfItsButton)
 {
     Tf_Main menu;
+    AttachProgramPages(menu);
     struct Step {
         QToolButton* button;
         std::string caption;
