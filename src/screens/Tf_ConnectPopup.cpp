@@ -132,6 +132,7 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
     cbWifiOff->setObjectName("cbWifiOff");
     ui::SetText(cbWifiOff, "Turn off WiFi");
     SetPointSize(cbWifiOff, kTextPt);
+    cbWifiOff->setMinimumHeight(40);
     layHelp = new QWidget(layMiddle);
     layHelp->setObjectName("layHelp");
     lbShortHelp1 = MakeLabel(layHelp, "lbShortHelp1");
@@ -538,8 +539,11 @@ void Tf_ConnectPopup::ApplyLook()
     const QString unknownSsid = night ? "#801818" : "#8a3000";
     // The overlay and the panel's containers let the panel's fill (and the page under the
     // dimming) show through, also where a style fills every widget.
-    LayPopup->setStyleSheet("#LayPopup, #layMiddle, #layHelp, #layList, #layBtns, #LayPopupContent QLabel,"
-                            " #cbWifiOff { background: transparent; border: none; }"
+    // The check box keeps its own border, or the day style draws no box to tick.
+    LayPopup->setStyleSheet("#LayPopup, #layMiddle, #layHelp, #layList, #layBtns, #LayPopupContent QLabel"
+                            " { background: transparent; border: none; }"
+                            "#cbWifiOff { background: transparent; spacing: 8px; }"
+                            "#cbWifiOff::indicator { width: 24px; height: 24px; }"
                             "#Rectangle1 { background-color: rgba(16, 16, 16, 111); border: none; }"
                             "#LayPopupContent { " +
                             panel + " border-radius: 6px; }" +

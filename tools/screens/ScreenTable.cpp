@@ -9,11 +9,13 @@
 #include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "driver/CMC_Quor.h"
 #include "driver/WifiConfigRecord.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
 #include "programs/ProfileStore.h"
+#include "programs/ProgramButtons.h"
 #include "programs/Tf_ParamsAP.h"
 #include "programs/Tf_ParamsATL.h"
 #include "programs/Tf_ParamsRegLong.h"
@@ -64,7 +66,12 @@ Tf_Main& MainMenu(ScreenStage& stage)
 {
     ConnectorUtil::Instance().SetCommType(kCommSerial);
     ConnectorUtil::Instance().SetSerialName("render-screens-no-port");
-    static Tf_Main* menu = new Tf_Main;
+    // With its program buttons, as the program's entry gives them their pages.
+    static Tf_Main* menu = [] {
+        auto* created = new Tf_Main;
+        AttachProgramPages(*created);
+        return created;
+    }();
     stage.Open(*menu);
     return *menu;
 }
@@ -202,6 +209,22 @@ const std::vector<ScreenRow>& ScreenTable()
              return nullptr;
          },
          400, [] { GetConnectPopup()->btnCancelClick(); }},
+        {"connect-popup-connected", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             // A connection object that the picture never talks to (no status is stored, for the
+             // pages would read what its connect sequence never asked).
+             GetAppCore().SetDeviceName("Orion-7");
+             GetAppCore().AttachConnection(std::make_unique<CMC_Quor>());
+             GetAppCore().SetDxnWifiOff(true);
+             ShowConnectPopup(nullptr, nullptr);
+             return nullptr;
+         },
+         400,
+         [] {
+             GetConnectPopup()->btnCancelClick();
+             GetAppCore().Disconnect(false, false);
+             GetAppCore().SetDxnWifiOff(false);
+         }},
         {"settings", [](ScreenStage& stage) -> QWidget* {
              stage.Open(*GetSettingsForm());
              return nullptr;
