@@ -170,6 +170,17 @@ TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
     EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 
+// A touch lifted beside the button, with no move before it, still stops the axis.
+TEST_F(ManualPageTest, AReleaseOutsideTheButtonStopsTheAxis)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowConnected());
+    Press("BtnR");
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
+    QTest::mouseRelease(Control<QPushButton>("BtnR"), Qt::LeftButton, {}, QPoint(-20, -20));
+    ASSERT_TRUE(WaitUntil([&] { return Count(":K1\r") >= 1 && !Turning(); }));
+    page_->Close();
+}
+
 TEST_F(ManualPageTest, ALostMoveReplyIsRetriedWhileTheBusyIndicatorShows)
 {
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
