@@ -158,6 +158,15 @@ TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
 
     QTest::mouseClick(Control<QPushButton>("BtnReset"), Qt::LeftButton);
     EXPECT_EQ(Amount(), "0°00′");
+
+    // The zero point outlives leaving the page: the reading of the reopened page counts from it.
+    page_->Close();
+    link_.Tracker().ClearRequests();
+    page_->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Count(":j1\r") >= 1; }));
+    ProcessEventsFor(300);
+    EXPECT_EQ(Amount(), "0°00′");
+    page_->Close();
     EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 

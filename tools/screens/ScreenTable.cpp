@@ -9,6 +9,7 @@
 #include "app/Tf_Browser.h"
 #include "app/Tf_DialogX.h"
 #include "app/Toaster.h"
+#include "driver/CMC_Quor.h"
 #include "driver/WifiConfigRecord.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
@@ -244,6 +245,15 @@ const std::vector<ScreenRow>& ScreenTable()
              stage.Open(*GetResponseTimeForm());
              return nullptr;
          }},
+        {"response-time-stats", [](ScreenStage& stage) -> QWidget* {
+             // The figures of a connection that has exchanged nothing yet; never opened, so
+             // that no picture reaches a tracker.
+             static CMC_Quor* idle = new CMC_Quor;
+             GetResponseTimeForm()->Connection = idle;
+             stage.Open(*GetResponseTimeForm());
+             return nullptr;
+         },
+         400, [] { GetResponseTimeForm()->Connection = nullptr; }},
         {"manual", [](ScreenStage& stage) -> QWidget* {
              stage.Open(*GetManualForm());
              return nullptr;
