@@ -15,6 +15,7 @@
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
 #include "programs/ProfileStore.h"
+#include "programs/ProgramButtons.h"
 #include "programs/Tf_ParamsAP.h"
 #include "programs/Tf_ParamsATL.h"
 #include "programs/Tf_ParamsRegLong.h"
@@ -59,13 +60,18 @@ void OpenParamsAP()
     GetParamsAPForm()->Open();
 }
 
-// The main menu as a page of the stage. Its first showing tries to connect: the stored choice
+// The main menu as a page of the stage, with its program buttons. Its first showing tries to connect: the stored choice
 // is a serial port that does not exist, so that no picture ever searches a network.
 Tf_Main& MainMenu(ScreenStage& stage)
 {
     ConnectorUtil::Instance().SetCommType(kCommSerial);
     ConnectorUtil::Instance().SetSerialName("render-screens-no-port");
-    static Tf_Main* menu = new Tf_Main;
+    static Tf_Main* menu = [] {
+        auto* created = new Tf_Main;
+        // As the program's entry does: the program buttons get their pages.
+        AttachProgramPages(*created);
+        return created;
+    }();
     stage.Open(*menu);
     return *menu;
 }
@@ -266,6 +272,17 @@ const std::vector<ScreenRow>& ScreenTable()
              page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
              return nullptr;
          }},
+        {"params-ap-running", [](ScreenStage&) -> QWidget* {
+             // 30 s exposures every 35 s at the sidereal rate, 12 of 100 taken: locked, with Stop.
+             AppCore& core = GetAppCore();
+             core.SetParams(std::make_unique<TaskParams>(TaskParams{.mode = 1, .period = 35, .basePeriod = 35,
+                                                                    .count = 100, .exposure = 30,
+                                                                    .rate = 0.004178074616516597}));
+             core.SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 1, .voltage = 7.86, .done = 12}));
+             OpenParamsAP();
+             return nullptr;
+         },
+         400, ForgetRunningProgram},
         {"profile-save", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              GetProfileSaveForm()->Show("Milky Way 20 s", [](const std::string&) {});
