@@ -9,6 +9,7 @@
 #include "foundation/Translate.h"
 #include "programs/PageParts.h"
 #include "programs/ProfileStore.h"
+#include "programs/ProgramLayout.h"
 #include "programs/Tf_ProfileSave.h"
 #include "programs/Tfr_ProfileList.h"
 #include "screens/Tfr_StatusFooter.h"
@@ -76,11 +77,13 @@ using namespace pageparts;
 Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     : Tf_ParamsBase(parent), btBack_(new QPushButton), btAction_(new QPushButton), vsb_(new QScrollArea),
       sbExposure_(MakeNumberBox("sbExposure", 0, 1, kBoxMax)),
-      sbInterExpInterval_(MakeNumberBox("sbInterExpInterval", 0, 1, kBoxMax)), cbPictures_(new QCheckBox),
+      sbInterExpInterval_(MakeNumberBox("sbInterExpInterval", 0, 1, kBoxMax)),
+      cbPictures_(program_layout::MakeCheckBox("cbPictures")),
       sbPictures_(MakeNumberBox("sbPictures", 0, 1, kBoxMax)), lbSessionLength_(new QLabel),
       labSessionLength_(MakeCaption("LabSessionLength", "Required Time/End Time")), cbObject_(new QComboBox),
       tbRate_(nullptr), tbDps_(nullptr), edDps_(MakeNumberBox("EdDps", 5, 0, 1)), tbDithering_(nullptr),
-      cbDithering_(new QCheckBox), sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)),
+      cbDithering_(program_layout::MakeCheckBox("CbDithering")),
+      sbDithering_(MakeNumberBox("SbDithering", 2, 0, kBoxMax)),
       swWifiOffOnStart_(new ui::Switch), profileList_(new Tfr_ProfileList), frStatusFooter_(new Tfr_StatusFooter),
       rates_(cbObject_, &RateItemText)
 {
@@ -91,7 +94,6 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     btAction_->setObjectName("btAction");
     QFrame* header = MakeHeader(btBack_, "Back", "Astrophotography", btAction_, "Run");
 
-    cbPictures_->setObjectName("cbPictures");
     auto* layUnlimited = new QWidget;
     layUnlimited->setObjectName("layUnlimited");
     layUnlimited->setFixedWidth(kBoxWidth);
@@ -126,7 +128,6 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     rateLayout->setStretch(1, 1);
     tbDps_ = MakeRow("TbDps", MakeCaption("LabDps", "Deg/Sec"), {edDps_});
 
-    cbDithering_->setObjectName("CbDithering");
     tbDithering_ = MakeRow("TbDithering", MakeCaption("LabDithering", "Dithering Range (Arcmin)"),
                            {cbDithering_, sbDithering_});
     swWifiOffOnStart_->setObjectName("swWifiOffOnStart");

@@ -11,6 +11,7 @@
 #include "engine/QuorManager.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
+#include "screens/Tf_Location.h"
 #include "ui/StyleSheets.h"
 #include "ui/Texts.h"
 
@@ -166,6 +167,7 @@ void Tf_ParamsBase::OnConnectedForRun(void* user, int result)
 
 void Tf_ParamsBase::OnLocationPromptClosed(ui::ModalResult)
 {
+    app::GetFormsMan().OpenForm(GetLocationForm());
 }
 
 void Tf_ParamsBase::OnStopConfirmed(void* user, bool statusRead, bool proceed)

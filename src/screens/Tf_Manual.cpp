@@ -16,12 +16,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,32 @@ void ShadeTurnAmount(QLabel* label)
 {
     label->setStyleSheet(ui::CurrentStyle() == ui::Style::Day ? "color: rgb(103, 103, 103);" : "");
 }
+
+// A press that ends outside its button, with no move before the release (a touch lifted
+// elsewhere), gives Qt's button no released signal: the axis would go on turning. This watcher
+// tells such a release too.
+class ReleaseOutsideWatcher : public QObject {
+public:
+    ReleaseOutsideWatcher(QPushButton* button, std::function<void()> onRelease)
+        : QObject(button), button_(button), onRelease_(std::move(onRelease))
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == button_ && event->type() == QEvent::MouseButtonRelease && button_->isDown()) {
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (!button_->rect().contains(release->position().toPoint()))
+                ui::RunHandler(onRelease_);
+        }
+        return false;
+    }
+
+private:
+    QPushButton* button_;
+    std::function<void()> onRelease_;
+};
 
 } // namespace
 
@@ -119,6 +148,7 @@ Tf_Manual::Tf_Manual(QWidget* parent) : ui::Form(parent)
     for (QPushButton* button : {BtnL_, BtnR_}) {
         ui::Connect(button, &QPushButton::pressed, this, [this, button] { BtnLRMouseDown(button); });
         ui::Connect(button, &QPushButton::released, this, [this] { BtnLRMouseUp(); });
+        new ReleaseOutsideWatcher(button, [this] { BtnLRMouseUp(); });
     }
     styleSubscription_ = app::MessageBus::Default().Subscribe<app::TStyleChangedMessage>(
         [this](const app::TStyleChangedMessage&) { ShadeTurnAmount(LbTurnAmount_); });

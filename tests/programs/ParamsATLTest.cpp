@@ -147,6 +147,25 @@ TEST_F(ParamsATLTest, RunWritesTheRecordIntoTheTrackersMemory)
     }
 }
 
+TEST_F(ParamsATLTest, AnotherRunningProgramIsReplacedOnlyAfterConfirmation)
+{
+    Connect();
+    RunOnTracker(kShootingLongTimeLapse, 0, 4000, 2);
+    Open();
+    EXPECT_EQ(ActionText(), "Run");
+    Action()->click();
+    ASSERT_TRUE(dialogs_.HasOpen());
+    EXPECT_EQ(dialogs_.LastMessage(), "Long-Exposure Time-lapse is in progress. Run a new Astro Time-lapse?");
+    dialogs_.Answer(ui::ModalResult::Cancel);
+    EXPECT_EQ(TrackerProgram(), kShootingLongTimeLapse);
+    EXPECT_EQ(ActionText(), "Run");
+
+    Action()->click();
+    dialogs_.Answer(ui::ModalResult::Ok);
+    EXPECT_EQ(TrackerProgram(), kShootingAstroTimeLapse);
+    EXPECT_EQ(ActionText(), "Stop");
+}
+
 TEST_F(ParamsATLTest, WithoutASavedLocationNothingRuns)
 {
     SetLocationSaved(false);

@@ -3,6 +3,7 @@
 #include "app/MessageBus.h"
 #include "app/QuorStatus.h"
 #include "programs/ProgramPageFixture.h"
+#include "screens/Tf_Location.h"
 #include "ui/Texts.h"
 
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -132,14 +135,17 @@ TEST_F(ParamsBaseTest, AValidationErrorIsToastedBeforeTheLocationTestAndNothingR
 TEST_F(ParamsBaseTest, SkyProgramsNeedASavedLocationTheTimeLapsesDoNot)
 {
     Connect();
-    for (int mode : {1, 4}) {
+    // However the dialog is closed, the location page follows.
+    for (auto [mode, answer] : {std::pair{1, ui::ModalResult::Ok}, std::pair{4, ui::ModalResult::Cancel}}) {
         page.mode = mode;
         page.DoAction();
         ASSERT_TRUE(dialogs_.HasOpen());
         const std::string name = mode == 1 ? "Astrophotography" : "Astro Time-lapse";
         EXPECT_EQ(dialogs_.LastMessage(), name + " requires location to be set. Please check location settings.");
         EXPECT_EQ(dialogs_.Dialogs().back().request.buttons.size(), 1u);
-        dialogs_.Answer(ui::ModalResult::Ok);
+        dialogs_.Answer(answer);
+        EXPECT_EQ(ui.Shown(), GetLocationForm());
+        GetLocationForm()->Close();
         EXPECT_TRUE(Ops().empty());
     }
     page.mode = kShootingLongTimeLapse;

@@ -271,6 +271,17 @@ TEST_F(ParamsRegLongTest, RunWritesTheRecordIntoTheTrackersMemory)
          },
          {{36, {0x45, 0x01, 0, 0}}, {44, {5, 0, 0, 0}}, {48, {0xA0, 0x0F, 0, 0}}, {52, {150, 0, 0, 0}},
           {68, {0x20, 0x03, 0, 0}}, {416, {0}}}},
+        {"long, 30 s every 40 s at 90 degrees per hour until stopped, firmware 3.9", false, 9,
+         [this] {
+             Type("sbExposure", 30);
+             Determine(40, 90);
+         },
+         {{36, {0x45, 0x01, 0, 0}}, // timer period 325
+          {44, {0x2C, 0x01, 0, 0}}, // 300 tenths
+          {48, {40, 0, 0, 0}},      // 40 s
+          {52, {0, 0, 0, 0}},       // no photo count
+          {56, {0}},
+          {68, {0x40, 0x1F, 0, 0}}}}, // 1 degree: 8000 counts
         {"long, 30 s every 40 s at 90 degrees per hour, two swings of 45 degrees, anticlockwise, WiFi off",
          false, 10,
          [this] {

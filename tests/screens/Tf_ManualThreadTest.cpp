@@ -158,7 +158,27 @@ TEST_P(ManualTurnTest, HoldTurnsAxis0At48TimesSiderealAndReleaseStopsIt)
 
     QTest::mouseClick(Control<QPushButton>("BtnReset"), Qt::LeftButton);
     EXPECT_EQ(Amount(), "0°00′");
+
+    // The zero point outlives leaving the page: the reading of the reopened page counts from it.
+    page_->Close();
+    link_.Tracker().ClearRequests();
+    page_->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Count(":j1\r") >= 1; }));
+    ProcessEventsFor(300);
+    EXPECT_EQ(Amount(), "0°00′");
+    page_->Close();
     EXPECT_TRUE(dialogs_.Dialogs().empty());
+}
+
+// A touch lifted beside the button, with no move before it, still stops the axis.
+TEST_F(ManualPageTest, AReleaseOutsideTheButtonStopsTheAxis)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowConnected());
+    Press("BtnR");
+    ASSERT_TRUE(WaitUntil([&] { return Turning(); }));
+    QTest::mouseRelease(Control<QPushButton>("BtnR"), Qt::LeftButton, {}, QPoint(-20, -20));
+    ASSERT_TRUE(WaitUntil([&] { return Count(":K1\r") >= 1 && !Turning(); }));
+    page_->Close();
 }
 
 TEST_F(ManualPageTest, ALostMoveReplyIsRetriedWhileTheBusyIndicatorShows)

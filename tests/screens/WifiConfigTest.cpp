@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QToolButton>
 
 #include <cstring>
@@ -285,11 +286,20 @@ TEST_F(WifiConfigTest, PasswordsAreMaskedAndForgottenWhenThePageCloses)
     EXPECT_EQ(page_->edApPass->text(), "stars-above");
     static_cast<ui::PasswordEdit*>(page_->edApPass)->RevealAction()->trigger();
     EXPECT_EQ(page_->edApPass->echoMode(), QLineEdit::Normal);
+    // Typing leaves undo steps that hold the secret.
+    QTest::keyClicks(page_->edApPass, "-new");
+    QTest::keyClicks(page_->edStaPass, "-new");
+    ASSERT_TRUE(page_->edApPass->isUndoAvailable());
 
     ui.Click("btBack");
     EXPECT_FALSE(page_->HasRecord());
-    EXPECT_TRUE(page_->edApPass->text().isEmpty());
-    EXPECT_TRUE(page_->edStaPass->text().isEmpty());
+    for (QLineEdit* edit : {page_->edApPass, page_->edStaPass}) {
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+        // No undo step brings the secret back.
+        EXPECT_FALSE(edit->isUndoAvailable()) << edit->objectName().toStdString();
+        edit->undo();
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    }
     EXPECT_EQ(page_->edApPass->echoMode(), QLineEdit::Password);
 }
 

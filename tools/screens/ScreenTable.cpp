@@ -60,15 +60,15 @@ void OpenParamsAP()
     GetParamsAPForm()->Open();
 }
 
-// The main menu as a page of the stage. Its first showing tries to connect: the stored choice
+// The main menu as a page of the stage, with its program buttons. Its first showing tries to connect: the stored choice
 // is a serial port that does not exist, so that no picture ever searches a network.
 Tf_Main& MainMenu(ScreenStage& stage)
 {
     ConnectorUtil::Instance().SetCommType(kCommSerial);
     ConnectorUtil::Instance().SetSerialName("render-screens-no-port");
-    // With its program buttons, as the program's entry gives them their pages.
     static Tf_Main* menu = [] {
         auto* created = new Tf_Main;
+        // As the program's entry does: the program buttons get their pages.
         AttachProgramPages(*created);
         return created;
     }();
@@ -261,6 +261,15 @@ const std::vector<ScreenRow>& ScreenTable()
              stage.Open(*GetResponseTimeForm());
              return nullptr;
          }},
+        {"response-time-stats", [](ScreenStage& stage) -> QWidget* {
+             // The figures of a connection that has exchanged nothing yet; never opened, so
+             // that no picture reaches a tracker.
+             static CMC_Quor* idle = new CMC_Quor;
+             GetResponseTimeForm()->Connection = idle;
+             stage.Open(*GetResponseTimeForm());
+             return nullptr;
+         },
+         400, [] { GetResponseTimeForm()->Connection = nullptr; }},
         {"manual", [](ScreenStage& stage) -> QWidget* {
              stage.Open(*GetManualForm());
              return nullptr;
@@ -279,6 +288,17 @@ const std::vector<ScreenRow>& ScreenTable()
              page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
              return nullptr;
          }},
+        {"params-ap-running", [](ScreenStage&) -> QWidget* {
+             // 30 s exposures every 35 s at the sidereal rate, 12 of 100 taken: locked, with Stop.
+             AppCore& core = GetAppCore();
+             core.SetParams(std::make_unique<TaskParams>(TaskParams{.mode = 1, .period = 35, .basePeriod = 35,
+                                                                    .count = 100, .exposure = 30,
+                                                                    .rate = 0.004178074616516597}));
+             core.SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 1, .voltage = 7.86, .done = 12}));
+             OpenParamsAP();
+             return nullptr;
+         },
+         400, ForgetRunningProgram},
         {"profile-save", [](ScreenStage& stage) -> QWidget* {
              stage.Open(Demo());
              GetProfileSaveForm()->Show("Milky Way 20 s", [](const std::string&) {});
