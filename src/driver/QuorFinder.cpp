@@ -7,7 +7,9 @@ namespace {
 
 constexpr int32_t kSearchResends = 2;
 
-ConnectionInfo SearchRequest()
+} // namespace
+
+ConnectionInfo LanSearchRequest()
 {
     ConnectionInfo request;
     request.commType = kCommNetwork;
@@ -16,11 +18,14 @@ ConnectionInfo SearchRequest()
     return request;
 }
 
-} // namespace
-
 std::vector<FoundDevice> FindDevices(bool queryNames)
 {
-    return BroadcastSearch(SearchRequest(), queryNames ? &ReadDeviceName : nullptr, nullptr);
+    return FindDevices(queryNames, LanSearchRequest());
+}
+
+std::vector<FoundDevice> FindDevices(bool queryNames, const ConnectionInfo& request)
+{
+    return BroadcastSearch(request, queryNames ? &ReadDeviceName : nullptr, nullptr);
 }
 
 std::string ReadDeviceName(void*, ConnectionInfo request, int32_t)

@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -31,6 +33,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -44,6 +49,40 @@ constexpr double kTextPt = 12;
 void ProcessPendingMessages()
 {
     QCoreApplication::processEvents();
+}
+
+// Runs the LAN search on a worker thread while the window stays alive, so that the spinner
+// turns for the seconds its rounds take. What the user does meanwhile is guarded as in the
+// connect step's passes; the request is read here, where the settings live.
+std::vector<FoundDevice> SearchWhileResponsive()
+{
+    const ConnectionInfo request = LanSearchRequest();
+    std::vector<FoundDevice> found;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            found = FindDevices(true, request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true, std::memory_order_release);
+    });
+    // The end is watched through the flag, not posted through Qt's queue, so that the hand-over
+    // of the result is one the thread checker can see.
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (done.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return found;
 }
 
 bool Connected()
@@ -359,12 +398,19 @@ void Tf_ConnectPopup::Search()
     GetAppCore().SetConnectionState(ConnectionState::Searching);
     SetActionsEnabled(false);
     SetStateText("Searching", "...");
+    AniIndicator->show();
     devices_.clear();
     lstDevices->clear();
     lstDevices->setCurrentRow(-1);
-    ProcessPendingMessages();
+    const bool shown = state_ == PopupState::Shown;
 
-    devices_ = FindDevices(true);
+    devices_ = SearchWhileResponsive();
+    AniIndicator->hide();
+    if (shown && state_ != PopupState::Shown) {
+        // Closed with the Back key while it searched: the user wants no connect.
+        GetAppCore().SetConnectionState(ConnectionState::Idle);
+        return;
+    }
     lbNotFound->setVisible(devices_.empty());
     lbHelp->setVisible(devices_.empty());
     lstDevices->setUpdatesEnabled(false);

@@ -96,6 +96,37 @@ TEST_F(ConnectPopupNetTest, OneTrackerFoundIsConnectedAtOnce)
     EXPECT_EQ(ui.Text("BtnConnection"), "Orion-7");
 }
 
+// The search runs while the window stays alive: the spinner shows, and the Back key taken
+// meanwhile ends the popup without a connect once the search is over.
+TEST_F(ConnectPopupNetTest, TheWindowStaysAliveWhileItSearchesAndBackMeansNoConnect)
+{
+    auto tracker = first.StartTracker({.name = "Orion-7"});
+    bool spinnerSeen = false;
+    bool backPressed = false;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (GetAppCore().GetConnectionState() != ConnectionState::Searching || backPressed)
+            return;
+        spinnerSeen = ui.Visible("AniIndicator");
+        backPressed = true;
+        ui.PressBack();
+    });
+    sampler.start();
+
+    ShowConnectPopup(ContinuationLog::Record, &log_);
+    ASSERT_TRUE(ui.WaitFor([&] { return Idle(); }));
+    sampler.stop();
+
+    EXPECT_TRUE(backPressed);
+    EXPECT_TRUE(spinnerSeen);
+    EXPECT_TRUE(Hidden());
+    EXPECT_EQ(log_.results, std::vector<int>{app::kConnectCancelled});
+    EXPECT_FALSE(Connected());
+    EXPECT_FALSE(AppConnected(*tracker));
+    EXPECT_EQ(searches, 1);
+}
+
 TEST_F(ConnectPopupNetTest, NoneFoundOffersHelpAndAnotherSearch)
 {
     ShowConnectPopup(ContinuationLog::Record, &log_);
