@@ -6,6 +6,7 @@
 #include "app/Tf_Browser.h"
 #include "app/TStyleChangedMessage.h"
 #include "driver/QuorFinder.h"
+#include "foundation/AsyncTask.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
@@ -22,20 +23,17 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QTimer>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -51,37 +49,26 @@ void ProcessPendingMessages()
     QCoreApplication::processEvents();
 }
 
-// Runs the LAN search on a worker thread while the window stays alive, so that the spinner
+// Runs the LAN search on a worker task while the window stays alive, so that the spinner
 // turns for the seconds its rounds take. What the user does meanwhile is guarded as in the
-// connect step's passes; the request is read here, where the settings live.
+// connect step's passes; the request is read here, where the settings live. A search that
+// fails on the worker is logged there and finds nothing.
 std::vector<FoundDevice> SearchWhileResponsive()
 {
     const ConnectionInfo request = LanSearchRequest();
     std::vector<FoundDevice> found;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        try {
-            found = FindDevices(true, request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true, std::memory_order_release);
-    });
-    // The end is watched through the flag, not posted through Qt's queue, so that the hand-over
-    // of the result is one the thread checker can see.
+    ZK::CAsyncTask search = ZK::CAsyncTask_Obj::Create(
+        [&found, request](const ZK::CAsyncTask&) { found = FindDevices(true, request); }, false);
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (done.load(std::memory_order_acquire))
+        if (search->IsFinished())
             loop.quit();
     });
     watch.start();
     loop.exec();
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    search->CancelAndJoin();
     return found;
 }
 

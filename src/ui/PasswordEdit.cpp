@@ -1,6 +1,7 @@
 #include "ui/PasswordEdit.h"
 
 #include "ui/ClearButton.h"
+#include "ui/TextColourIcon.h"
 
 #include <QAction>
 #include <QEvent>
