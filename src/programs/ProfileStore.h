@@ -6,6 +6,10 @@
 // named "<unnamed>" is a page's automatic profile: saved when the page closes, loaded when it
 // opens, never listed. Names are compared exactly (case, blanks, every character).
 //
+// A hand-edited file must not keep a page from opening: a value that cannot be read as its
+// type gives the default, and an element whose "name" cannot be read is neither found nor
+// listed (both logged); the file is written only by a save or a delete, as ever.
+//
 // No widgets here: a page hands its fields over through ProfileFields.
 
 #include "foundation/KVStore.h"

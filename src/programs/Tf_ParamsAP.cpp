@@ -61,6 +61,18 @@ double PresetDegreesPerSecond(const TrackingRate& rate)
     return BaseRate(rate.kind) * rate.multiplier / kPi * 180.0;
 }
 
+// The required time is shown in hours below this; beyond it, extreme custom rates would give
+// figures of dozens of digits that say nothing more.
+constexpr double kMostHoursShown = 1e9;
+constexpr const char* kTooManyHours = "> 999999999";
+// An end after the clocks' last year is not shown.
+constexpr const char* kNoEnd = "—";
+
+QDateTime LastEndShown()
+{
+    return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+}
+
 // Sets a control from code with its Tag at -1, so that its change handler ignores the change.
 template <class Set>
 void Muted(QObject* control, Set set)
@@ -330,10 +342,11 @@ std::string Tf_ParamsAP::SessionLengthText(const TaskParams& record, bool pictur
     const double seconds = record.period * record.count;
     if (!std::isfinite(seconds))
         return {};
-    const std::string duration =
-        FormatTranslated("%s hour(s)", {pictures ? FormatFloat("0.0", seconds / 3600.0) : std::string("∞")});
     if (!pictures)
-        return duration;
+        return FormatTranslated("%s hour(s)", {"∞"});
+    const double hours = seconds / 3600.0;
+    const std::string duration =
+        FormatTranslated("%s hour(s)", {hours < kMostHoursShown ? FormatFloat("0.0", hours) : kTooManyHours});
     const AppCore& core = GetAppCore();
     QDateTime start = QDateTime::fromMSecsSinceEpoch(core.NowMs());
     if (IsOwnProgramRunning() && core.GetParams()) {
@@ -342,6 +355,9 @@ std::string Tf_ParamsAP::SessionLengthText(const TaskParams& record, bool pictur
             static_cast<int32_t>(static_cast<uint32_t>(core.GetParams()->startTick) - static_cast<uint32_t>(core.NowMs()));
         start = start.addSecs(sinceStart / 1000);
     }
+    // Compared as doubles, so that no count of seconds is converted beyond its range.
+    if (seconds > static_cast<double>(start.secsTo(LastEndShown())))
+        return duration + " | " + kNoEnd;
     const QDateTime end = start.addSecs(static_cast<int64_t>(seconds));
     const QString pattern = start.date() == end.date() ? "hh:mm AP" : "ddd hh:mm AP";
     return duration + " | " + end.toString(pattern).toStdString();

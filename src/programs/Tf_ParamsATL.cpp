@@ -134,8 +134,13 @@ void Tf_ParamsATL::SetEditable(bool editable)
              cbShootTime_, sbShootTimeHr_, cbVideoTime_, sbVideoTime_, cbPictures_, sbPictures_, sbExposure_, cbFps_,
              cbObject_, swWifiOffOnStart_, profileList_})
         control->setEnabled(editable);
-    if (editable)
-        BuildTask(nullptr);
+    if (!editable)
+        return;
+    // A running program's rate of no entry left the box empty; what Run and the saved profile
+    // take now is the default, and the box says so.
+    if (cbObject_->currentIndex() < 0)
+        Muted(cbObject_, [this] { cbObject_->setCurrentIndex(0); });
+    BuildTask(nullptr);
 }
 
 int Tf_ParamsATL::GetShootingMode() const

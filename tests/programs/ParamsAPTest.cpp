@@ -3,7 +3,9 @@
 #include "app/QuorStatus.h"
 #include "app/TStyleChangedMessage.h"
 #include "foundation/Translate.h"
+#include "programs/ProfileStore.h"
 #include "programs/ProgramPageFixture.h"
+#include "programs/SettingsFile.h"
 #include "programs/Tf_ProfileSave.h"
 #include "ui/Application.h"
 #include "ui/NumberBox.h"
@@ -36,11 +38,16 @@ protected:
     }
 
     // Opens a page as the main menu does; a new instance stands for a new start of the program.
-    Tf_ParamsAP& OpenPage()
+    static void ClosePages()
     {
         app::FormsMan& forms = app::GetFormsMan();
         while (!forms.Stack().empty())
             forms.Stack().back()->Close();
+    }
+
+    Tf_ParamsAP& OpenPage()
+    {
+        ClosePages();
         page_ = std::make_unique<Tf_ParamsAP>();
         page_->Open();
         return *page_;
@@ -104,6 +111,48 @@ TEST_F(ParamsAPTest, ASeriesEndingOnAnotherDayShowsTheDayName)
     ui.SetNumber("sbPictures", 30);
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(kNowMs + 30 * 3601 * 1000LL);
     EXPECT_EQ(ui.Text("lbSessionLength"), "30.0 hour(s) | " + end.toString("ddd hh:mm AP").toStdString());
+}
+
+// Stored values at the ends of their ranges: the required time is a plain figure, and an end
+// that no clock can show is a dash; no count of seconds is converted beyond its range.
+TEST_F(ParamsAPTest, ExtremeValuesGiveAPlainRequiredTime)
+{
+    struct Case {
+        const char* what;
+        double exposure, interval;
+        int pictures; // 0: unlimited
+        double customRate; // degrees per second; 0: sidereal
+        double ditherArcmin; // 0: no dithering
+        const char* duration;
+        int64_t endSeconds; // -1: no end shown
+    };
+    const Case cases[] = {
+        {"a rate of 1e-30 dithering", 120, 5, 5, 1e-30, 30, "> 999999999 hour(s)", -1},
+        {"a rate of 1e-30 dithering, unlimited", 120, 5, 0, 1e-30, 30, "∞ hour(s)", -1},
+        {"every box at its top", 999999, 999999, 999999, 0, 0, "555554444.4 hour(s)", -1},
+        {"a long series that a clock shows", 999999, 1, 1, 0, 0, "277.8 hour(s)", 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClosePages(); // closing saves the automatic profile: before it is written here
+        profiles::SaveProfile("p.aph", profiles::kAutoProfile, false, [&](profiles::ProfileFields& f) {
+            f.SetDouble("exp", c.exposure);
+            f.SetInt("ixi", static_cast<int32_t>(c.interval));
+            f.SetBool("infpics", c.pictures == 0);
+            f.SetInt("pics", c.pictures);
+            f.SetBool("track_dps", c.customRate != 0);
+            f.SetDouble("dps", c.customRate);
+            f.SetBool("dithering", c.ditherArcmin != 0);
+            f.SetDouble("dithering_amin", c.ditherArcmin);
+        });
+        OpenPage();
+        std::string expected = c.duration;
+        if (c.pictures != 0) {
+            const QDateTime end = QDateTime::fromMSecsSinceEpoch(kNowMs + c.endSeconds * 1000);
+            expected += " | " + (c.endSeconds < 0 ? std::string("—") : end.toString("ddd hh:mm AP").toStdString());
+        }
+        EXPECT_EQ(ui.Text("lbSessionLength"), expected);
+    }
 }
 
 // The record that reaches the tracker's memory, byte for byte, on firmware without and with
@@ -377,6 +426,9 @@ class APProfilesTest : public ParamsAPTest {
 protected:
     std::vector<std::string> Listed() const { return ui.Items("lvProfiles"); }
 
+    std::string Settings() const { return ReadSettingsFile(folder_); }
+    void WriteSettings(const std::string& text) const { WriteSettingsFile(folder_, text); }
+
     // The Save button, the name typed, then Done (or Return).
     void SaveAs(const std::string& name, bool byReturn = false)
     {
@@ -390,6 +442,57 @@ protected:
         ASSERT_EQ(ui.Shown(), page_.get());
     }
 };
+
+// A file edited by hand: a field the page cannot read takes its default, an element whose
+// name cannot be read is not listed, the page opens all the same, and opening writes nothing.
+TEST_F(APProfilesTest, AStoredProfileThePageCannotReadDoesNotKeepItFromOpening)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<std::string> listed;
+        double exposure;
+        double pictures;
+        double interval;
+    };
+    const Case cases[] = {
+        {"a fraction under a whole-number key", R"({"p.aph": [{"name": "<unnamed>", "exp": 30, "pics": 5.5}]})", {}, 30,
+         5, 1},
+        {"a name beyond 64 bits",
+         R"({"p.aph": [{"name": 123456789012345678901234567890, "exp": 10}, {"name": "Orion", "exp": 60},)"
+         R"( {"name": "<unnamed>", "exp": 45, "pics": 7}]})",
+         {"Orion"}, 45, 7, 1},
+        {"wrong types",
+         R"({"wifiOffOnStart": 0.5, "p.aph": [{"name": "<unnamed>", "exp": "long", "pics": [3], "infpics": 2.5,)"
+         R"( "ixi": 1e3}, {"name": "Vega"}]})",
+         {"Vega"}, 120, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClosePages(); // closing saves the automatic profile: before the file is written
+        WriteSettings(c.file);
+        ASSERT_NO_THROW(OpenPage());
+        EXPECT_EQ(ui.Shown(), page_.get());
+        EXPECT_EQ(ui.Items("lvProfiles"), c.listed);
+        EXPECT_EQ(ui.Value("sbExposure"), c.exposure);
+        EXPECT_TRUE(ui.Checked("cbPictures"));
+        EXPECT_EQ(ui.Value("sbPictures"), c.pictures);
+        EXPECT_EQ(ui.Value("sbInterExpInterval"), c.interval);
+        EXPECT_EQ(Settings(), c.file);
+        for (const std::string& name : c.listed) {
+            ui.PickItem("lvProfiles", name);
+            EXPECT_EQ(page_->CurrentProfileName(), name);
+        }
+        EXPECT_EQ(Settings(), c.file);
+    }
+    // Closing saves the automatic profile as ever, and an element that could not be read stays.
+    ClosePages();
+    WriteSettings(cases[1].file);
+    OpenPage();
+    ui.Click("btBack");
+    EXPECT_NE(Settings().find("123456789012345678901234567890"), std::string::npos);
+    EXPECT_NE(Settings().find(R"("Orion")"), std::string::npos);
+}
 
 TEST_F(APProfilesTest, SaveLoadOverwriteAndDeleteThroughTheList)
 {

@@ -3,6 +3,8 @@
 
 #include "programs/Tf_ParamsATL.h"
 
+#include "app/AppCore.h"
+#include "app/MessageBus.h"
 #include "app/QuorStatus.h"
 #include "foundation/KVStore.h"
 #include "programs/Tf_ProfileSave.h"
@@ -230,6 +232,31 @@ TEST_F(ParamsATLTest, ARunningRateOfNoEntryShowsNoEntryAndStillComputes)
     EXPECT_EQ(Combo("cbObject")->currentIndex(), -1);
     Check("cbPictures")->setChecked(true);
     EXPECT_EQ(Box("sbVideoTime")->Value(), 10);
+}
+
+// Once that program no longer runs, the box shows the rate Run and the saved profile take.
+TEST_F(ParamsATLTest, AfterARunningRateOfNoEntryTheBoxShowsTheRateThePageUses)
+{
+    Tf_ParamsATL& page = Open();
+    TaskParams record;
+    record.mode = kShootingAstroTimeLapse;
+    record.rate = 0.004178074616516597 * 6;
+    record.exposure = 120;
+    record.period = kCycle;
+    GetAppCore().SetParams(std::make_unique<TaskParams>(record));
+    GetAppCore().SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = kShootingAstroTimeLapse}));
+    app::MessageBus::Default().Send(QuorStatusChangedMessage{});
+    ASSERT_EQ(ActionText(), "Stop");
+    EXPECT_EQ(Combo("cbObject")->currentIndex(), -1);
+
+    GetAppCore().SetStatus(std::make_unique<TaskStatus>(TaskStatus{.mode = 0}));
+    app::MessageBus::Default().Send(QuorStatusChangedMessage{});
+    ASSERT_EQ(ActionText(), "Run");
+    EXPECT_EQ(Combo("cbObject")->currentText().toStdString(), "Sidereal");
+    EXPECT_NEAR(page.BuildTask(nullptr).rate, 0.004178074616516597, 1e-12);
+    page.SaveProfile("after");
+    page.LoadProfile("after");
+    EXPECT_EQ(Combo("cbObject")->currentText().toStdString(), "Sidereal");
 }
 
 class ATLProfilesTest : public ParamsATLTest {

@@ -1,12 +1,11 @@
 #include "programs/ProfileStore.h"
 
 #include "foundation/KVStore.h"
+#include "programs/SettingsFile.h"
 #include "support/pages/PageHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,18 +41,8 @@ protected:
         return v;
     }
 
-    std::string FileText() const
-    {
-        std::ifstream in(folder.SettingsPath(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    void WriteFile(const std::string& text) const
-    {
-        std::ofstream(folder.SettingsPath(), std::ios::binary) << text;
-    }
+    std::string FileText() const { return ReadSettingsFile(folder); }
+    void WriteFile(const std::string& text) const { WriteSettingsFile(folder, text); }
 
     pages::TempProgramFolder folder;
 };
@@ -183,6 +172,27 @@ TEST_F(ProfileStoreTest, AnArrayKeyHoldingAnotherTypeIsReplacedBySaving)
     Save("p.aph", "A", {1, 1});
     EXPECT_EQ(profiles::ListedProfileNames("p.aph"), (std::vector<std::string>{"A"}));
     EXPECT_EQ(KVStore(true).GetInt("other", 0), 1);
+}
+
+// An edited file: an element whose name cannot be read is neither listed nor found, and stays
+// through saves and deletes of the others; a field that cannot be read gives its default.
+TEST_F(ProfileStoreTest, AnUnreadableNameOrFieldIsSkippedAndKept)
+{
+    WriteFile(R"({"p.x": [{"name": 123456789012345678901234567890, "exp": 1}, {"name": "A", "exp": 2, "pics": 2.5}],)"
+              R"( "wifiOffOnStart": 1e40})");
+    EXPECT_EQ(profiles::ListedProfileNames("p.x"), (std::vector<std::string>{"A"}));
+    profiles::LoadedProfile loaded;
+    const Values a = Load("p.x", "A", &loaded);
+    EXPECT_EQ(a.exposure, 2);
+    EXPECT_EQ(a.count, 5);
+    EXPECT_FALSE(loaded.wifiOffOnStart);
+    EXPECT_EQ(loaded.name, "A");
+    EXPECT_EQ(Load("p.x", "123456789012345678901234567890").exposure, 120);
+
+    Save("p.x", "B", {3, 3});
+    profiles::DeleteProfile("p.x", "A");
+    EXPECT_EQ(profiles::ListedProfileNames("p.x"), (std::vector<std::string>{"B"}));
+    EXPECT_NE(FileText().find(R"("name":123456789012345678901234567890)"), std::string::npos) << FileText();
 }
 
 } // namespace

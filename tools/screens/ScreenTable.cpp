@@ -28,14 +28,17 @@
 #include "screens/Tf_ResponseTime.h"
 #include "screens/Tf_Settings.h"
 #include "screens/Tf_WifiConfig.h"
+#include "ui/ListBox.h"
 #include "ui/NumberBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -52,11 +55,14 @@ app::Tf_DialogX& DialogX()
     return *dialog;
 }
 
-// The Astrophotography page as the main menu opens it, with a few saved profiles.
-void OpenParamsAP()
+// The Astrophotography page as the main menu opens it, with a few saved profiles; its last
+// values are the defaults with what lastValues writes, whatever the picture before left.
+void OpenParamsAP(const std::function<void(profiles::ProfileFields&)>& lastValues = [](profiles::ProfileFields&) {})
 {
     for (const char* name : {"Milky Way 20 s", "Orion \"M42\"", "Andromeda"})
         profiles::SaveProfile("p.aph", name, false, [](profiles::ProfileFields&) {});
+    profiles::DeleteProfile("p.aph", profiles::kAutoProfile);
+    profiles::SaveProfile("p.aph", profiles::kAutoProfile, false, lastValues);
     GetParamsAPForm()->Open();
 }
 
@@ -286,6 +292,26 @@ const std::vector<ScreenRow>& ScreenTable()
              page->findChild<QComboBox*>("cbObject")->setCurrentIndex(5);
              page->findChild<ui::NumberBox*>("EdDps")->SetValue(0.5);
              page->findChild<QCheckBox*>("CbDithering")->setChecked(true);
+             return nullptr;
+         }},
+        {"params-ap-profiles-edit", [](ScreenStage&) -> QWidget* {
+             // The profile list in edit mode, one profile ticked.
+             OpenParamsAP();
+             Tf_ParamsAP* page = GetParamsAPForm();
+             page->findChild<QPushButton*>("btEdit")->click();
+             auto* list = page->findChild<ui::ListBox*>("lvProfiles");
+             list->SetChecked(list->item(1), true);
+             return nullptr;
+         },
+         400, [] { GetParamsAPForm()->findChild<QPushButton*>("btEdit")->click(); }},
+        {"params-ap-extreme", [](ScreenStage&) -> QWidget* {
+             // A stored custom rate far below any preset, with dithering: a required time no clock shows.
+             OpenParamsAP([](profiles::ProfileFields& f) {
+                 f.SetBool("track_dps", true);
+                 f.SetDouble("dps", 1e-30);
+                 f.SetBool("dithering", true);
+                 f.SetDouble("dithering_amin", 30);
+             });
              return nullptr;
          }},
         {"params-ap-running", [](ScreenStage&) -> QWidget* {
