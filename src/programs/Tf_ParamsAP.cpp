@@ -180,8 +180,6 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
     for (ui::NumberBox* box : {sbExposure_, sbInterExpInterval_, sbPictures_, edDps_, sbDithering_}) {
         ui::Connect(box, &ui::NumberBox::changed, this, [this, box] { ParamChange(box); });
         ui::Connect(box, &ui::NumberBox::changedTracking, this, [this, box] { ParamChange(box); });
-        // Entering a box selects its whole text, so that typing replaces it.
-        ui::Connect(box, &ui::NumberBox::entered, this, [box] { box->selectAll(); });
     }
     for (QCheckBox* box : {cbPictures_, cbDithering_})
         ui::Connect(box, &QCheckBox::toggled, this, [this, box] { ParamChange(box); });

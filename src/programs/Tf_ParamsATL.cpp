@@ -74,7 +74,7 @@ Tf_ParamsATL::Tf_ParamsATL(QWidget* parent) : Tf_ParamsTimeLapse("Astro Time-lap
     AddRow(column, "ToolBar3", nullptr, "Tracking Rate", cbObject_);
     AddWifiRowAndProfiles("ToolBar1", kSpacerHeight);
 
-    ConnectHandlers({cbObject_, sbExposure_}, {sbExposure_, sbShootTimeHr_, sbVideoTime_, sbPictures_});
+    ConnectHandlers({cbObject_, sbExposure_});
 }
 
 Tf_ParamsATL::~Tf_ParamsATL() = default;

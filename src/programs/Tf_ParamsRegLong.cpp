@@ -108,8 +108,7 @@ Tf_ParamsRegLong::Tf_ParamsRegLong(QWidget* parent) : Tf_ParamsTimeLapse("[Regul
     rows_.Add({"T_Cycle", RowUnit::Plain}, cbInterval_, sbInterval_);
     rows_.Add({"A_Range", RowUnit::Plain}, cbSwingRange_, sbSwingRange_);
     rows_.Add({"V_Total", RowUnit::PerHour}, cbSpeed_, sbSpeedDph_->numbox);
-    ConnectHandlers({sbSwings_, sbExposure_}, {sbExposure_, sbShootTimeHr_, sbVideoTime_, sbPictures_, sbInterval_,
-                                              sbSwingRange_, sbSwings_, sbSpeedDph_->numbox});
+    ConnectHandlers({sbSwings_, sbExposure_});
 }
 
 Tf_ParamsRegLong::~Tf_ParamsRegLong()

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,8 +101,7 @@ void Tf_ParamsTimeLapse::AddWifiRowAndProfiles(const char* wifiRowName, int spac
     profileList_->OnProfileSelected = [this] { LoadProfile(profileList_->SelectedName()); };
 }
 
-void Tf_ParamsTimeLapse::ConnectHandlers(std::initializer_list<QWidget*> otherControls,
-                                         std::initializer_list<ui::NumberBox*> boxes)
+void Tf_ParamsTimeLapse::ConnectHandlers(std::initializer_list<QWidget*> otherControls)
 {
     ui::Connect(btBack_, &QPushButton::clicked, this, [this] { Close(); });
     ui::Connect(btAction_, &QPushButton::clicked, this, [this] { DoAction(); });
@@ -121,9 +119,6 @@ void Tf_ParamsTimeLapse::ConnectHandlers(std::initializer_list<QWidget*> otherCo
         else if (auto* box = qobject_cast<ui::NumberBox*>(control))
             ui::Connect(box, &ui::NumberBox::changed, this, [this, box] { cbsbChange(box); });
     }
-    // A box that gets the focus has its whole text selected, ready to be typed over.
-    for (ui::NumberBox* box : boxes)
-        ui::Connect(box, &ui::NumberBox::entered, this, [box] { QTimer::singleShot(0, box, &QLineEdit::selectAll); });
 }
 
 void Tf_ParamsTimeLapse::OpenPage()

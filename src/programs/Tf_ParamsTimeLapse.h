@@ -69,9 +69,8 @@ protected:
     // fills the rest.
     void AddWifiRowAndProfiles(const char* wifiRowName, int spacerHeight);
     // Wires the header, the save button, the linked rows (a change of a row's number box ticks
-    // the row) and the page's other controls, whose changes rebuild the record; every number
-    // box selects its whole text when it gets the focus.
-    void ConnectHandlers(std::initializer_list<QWidget*> otherControls, std::initializer_list<ui::NumberBox*> boxes);
+    // the row) and the page's other controls, whose changes rebuild the record.
+    void ConnectHandlers(std::initializer_list<QWidget*> otherControls);
     // Loads the automatic profile, forgets the current name, brings the page in line with the
     // tracker and shows it.
     void OpenPage();

@@ -81,6 +81,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
     // The last resort: handlers run through RunHandler stop their exceptions before Qt's
     // widget code; this catches what an event handler of a plain object raised.
     try {
+        if (strayClicks_.Swallows(receiver, event)) {
+            event->accept();
+            return true;
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         ShowException(std::current_exception());

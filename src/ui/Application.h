@@ -3,6 +3,7 @@
 #include "ui/DialogService.h"
 #include "ui/EventLoopDispatcher.h"
 #include "ui/LanguageBridge.h"
+#include "ui/StrayClicks.h"
 
 #include <QApplication>
 
@@ -48,6 +49,7 @@ private:
     LanguageBridge languageBridge_;
     MessageBoxDialogService messageBoxes_;
     std::unique_ptr<MainWindow> window_;
+    StrayClicks strayClicks_;
 };
 
 } // namespace ui

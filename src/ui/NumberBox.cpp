@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -118,13 +119,32 @@ void NumberBox::keyPressEvent(QKeyEvent* event)
 void NumberBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Coming back from a menu or from another window is no entry: the text stays as it was.
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        selectOnRelease_ = true;
+        break;
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        break;
+    default:
+        selectAll();
+    }
     emit entered();
 }
 
 void NumberBox::focusOutEvent(QFocusEvent* event)
 {
+    selectOnRelease_ = false;
     QLineEdit::focusOutEvent(event);
     Commit();
+}
+
+void NumberBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(selectOnRelease_, false) && !hasSelectedText())
+        selectAll();
 }
 
 } // namespace ui

@@ -15,6 +15,10 @@ namespace ui {
 //   whenever the value changes, by the user or by code (not when it stays the same).
 // - With KillFocusByReturn (on by default) Return also ends the editing: the box gives up
 //   its focus.
+// - Entering the box selects its whole text, so that typing replaces the value. A click into
+//   the box selects it when the button comes up (the press itself places the cursor), unless
+//   the user dragged out a selection of their own; the focus coming back from a menu or
+//   another window selects nothing.
 // - entered fires when the box gets the focus.
 class NumberBox : public QLineEdit {
     Q_OBJECT
@@ -52,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void Store(double value);
@@ -64,6 +69,7 @@ private:
     int decimalDigits_ = 2;
     ValueType type_ = ValueType::Float;
     bool killFocusByReturn_ = true;
+    bool selectOnRelease_ = false;
 };
 
 } // namespace ui

@@ -122,6 +122,22 @@ TEST_F(TypedNumberBox, TextThatIsNoNumberBringsTheValueBack)
     EXPECT_EQ(ui.Text("sbExposure"), "7");
 }
 
+TEST_F(TypedNumberBox, AClickIntoTheBoxSelectsItsTextSoThatTypingReplacesTheValue)
+{
+    box->SetValue(120);
+    ui.Click("sbExposure");
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText().toStdString(), "120");
+    ui.TypeKeys("30");
+    ui.PressKey(Qt::Key_Return);
+    EXPECT_EQ(ui.Value("sbExposure"), 30);
+
+    // A click into the box that has the focus places the cursor, as in any text.
+    ui.Click("sbExposure");
+    ui.Click("sbExposure");
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
 TEST_F(TypedNumberBox, EnteredFiresWhenTheBoxGetsTheFocus)
 {
     QSignalSpy entered(box, &ui::NumberBox::entered);

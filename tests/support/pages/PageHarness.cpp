@@ -237,6 +237,15 @@ void PageHarness::Click(std::string_view path)
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+void PageHarness::DoubleClick(std::string_view path)
+{
+    // Through the window, as the platform delivers it: Qt itself tells the second press for a
+    // double-click and sends it to whatever lies under the pointer by then.
+    const auto [target, at] = HitTarget(Find(path), path);
+    QWidget* window = target->window();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(window, at));
+}
+
 void PageHarness::Press(std::string_view path)
 {
     const auto [target, at] = HitTarget(Find(path), path);
@@ -328,14 +337,24 @@ void PageHarness::SetChecked(std::string_view path, bool checked)
         throw HarnessError("Tapping " + std::string(path) + " did not change it");
 }
 
-void PageHarness::PressKey(int key, Qt::KeyboardModifiers modifiers)
+QWidget* PageHarness::KeyTarget() const
 {
     QWidget* target = Shown();
     if (!target)
         throw HarnessError("No page is shown to take the key");
     if (QWidget* focused = QApplication::focusWidget(); focused && target->isAncestorOf(focused))
         target = focused;
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    return target;
+}
+
+void PageHarness::PressKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(KeyTarget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void PageHarness::TypeKeys(std::string_view text)
+{
+    QTest::keyClicks(KeyTarget(), Q(text));
 }
 
 void PageHarness::PressBack()

@@ -13,6 +13,7 @@
 //   {
 //       ui.Open(GetSettingsForm());                // FormsMan::OpenForm over the top page
 //       ui.Click("BtRun");                         // hit-tested: a covered control is not hit
+//       ui.DoubleClick("btDone");                  // through the window, as the platform sends it
 //       EXPECT_EQ(ui.Toast(), "Failed to run task"); // the toast showing now, "" when none
 //       ui.Pick("cbFps", "25 (PAL)");              // combo box item by its text
 //       ui.SetNumber("sbExposure", "30");          // typed, then Return (or Commit::FocusOut)
@@ -124,6 +125,9 @@ public:
 
     // Acting as a user.
     void Click(std::string_view path);
+    // Two clicks in quick succession at the control's centre, through the window: the first
+    // click may change what lies there before the second press comes.
+    void DoubleClick(std::string_view path);
     // Presses and holds, and releases: for buttons that act while held.
     void Press(std::string_view path);
     void Release(std::string_view path);
@@ -147,6 +151,8 @@ public:
     // Presses and releases a key on the focused control of the shown page (the page itself
     // when nothing has the focus).
     void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types the text key by key on the focused control as it stands (no text is selected first).
+    void TypeKeys(std::string_view text);
     // The hardware Back key (137 in the page's key-up handler).
     void PressBack();
 
@@ -181,6 +187,7 @@ public:
 
 private:
     QWidget* Usable(std::string_view path) const;
+    QWidget* KeyTarget() const;
 
     TempProgramFolder folder_;
     TestDialogService dialogs_;
