@@ -27,10 +27,12 @@ TEST_F(FinishNoticeRunTest, TheFooterShowsTheProgramFinishedWithTheTime)
     TaskParams record{.mode = kShootingRegularTimeLapse, .period = 1, .basePeriod = 1, .count = 3};
     record.exposure = 0.5;
     ConfirmRunTask(record);
-    // Three cycles of 1 s and the 1 s grace, on the program's clock.
+    // Three cycles of 1 s and the 1 s grace on the program's clock, less what the start's
+    // writes took beyond the start's 500 ms lead.
     const ui::Timer* timer = GetAppCore().FinishTimer();
     ASSERT_TRUE(timer && timer->Enabled());
-    EXPECT_EQ(timer->Interval(), 4000u);
+    EXPECT_LE(timer->Interval(), 4000u);
+    EXPECT_GE(timer->Interval(), 1000u);
 
     ASSERT_TRUE(ui.WaitFor([&] { return !timer->Enabled(); }));
     EXPECT_EQ(Fake().WithDevice([](fake::FakeDevice& d) { return d.PhotosTaken(); }), 3);
