@@ -12,10 +12,20 @@ constexpr std::array<const char*, 5> kModeNames = {
     "Manual", "Astrophotography", "Regular-Exposure Time-lapse", "Long-Exposure Time-lapse", "Astro Time-lapse",
 };
 
-// now - then, modulo 2^32, as a signed number of milliseconds.
-int32_t TickDifference(uint32_t now, uint32_t then)
+// A tick may lie a little ahead of now: the runner stamps a program's start 500 ms ahead of
+// the run, and a start tick read back from the tracker may have come from another machine's
+// clock. A difference that falls short of zero by no more than this is such a lead.
+constexpr uint32_t kTickLeadWindowMs = 5000;
+
+// now - then in milliseconds: a lead within the window is negative; any other difference is
+// taken modulo 2^32 as unsigned, so that every span up to 2^32 ms (49.7 days) is right, across
+// the wrap of the 32-bit tick too.
+int64_t TickDifference(uint32_t now, uint32_t then)
 {
-    return static_cast<int32_t>(now - then);
+    const uint32_t lead = then - now;
+    if (lead <= kTickLeadWindowMs)
+        return -static_cast<int64_t>(lead);
+    return now - then;
 }
 
 // Toward zero, held at the int32 range (a cycle index of a tiny period can exceed it).
@@ -109,10 +119,10 @@ bool EstimateProgress(ProgressEstimate& out, bool resync)
         const uint32_t tick = core.GetStatusTick();
         out.start = TruncatedLow32(tick + out.period * out.done * -1000.0);
         // The frames the tracker counted, one period each, and the time since the read.
-        raw = TickDifference(out.now, tick) / 1000.0 + out.period * out.done;
+        raw = static_cast<double>(TickDifference(out.now, tick)) / 1000.0 + out.period * out.done;
     } else {
         out.start = static_cast<uint32_t>(params->startTick);
-        raw = TickDifference(out.now, out.start) / 1000.0;
+        raw = static_cast<double>(TickDifference(out.now, out.start)) / 1000.0;
     }
 
     out.unlimited = out.count == 0;

@@ -46,9 +46,10 @@ struct ProgressEstimate {
 
 // Fills out and returns true; false (out reset) when the core holds no parameters or their
 // period is not a positive finite number. Without resync the start is the parameters' start
-// tick; with resync it is worked back from the status tick and the fresh done count. Tick
-// differences are taken modulo 2^32 as signed values, so a program that spans the 32-bit
-// wrap of the clock is measured rightly.
+// tick; with resync it is worked back from the status tick and the fresh done count. A tick
+// difference is taken modulo 2^32 as unsigned, so that every span up to 49.7 days is right,
+// across the wrap of the 32-bit clock too; only a start at most 5 s ahead of now (the 500 ms
+// the runner adds, clocks that differ a little) counts as not yet begun.
 bool EstimateProgress(ProgressEstimate& out, bool resync);
 
 // A real number of milliseconds truncated toward zero, of which the low 32 bits are kept;

@@ -91,6 +91,47 @@ TEST_F(FinishNoticeTest, AProgramThatSpansTheClockWrapIsMeasuredFromItsStart)
     EXPECT_EQ(Armed(), 997000u);
 }
 
+// A program of 45 days (1080 cycles of an hour, the 20 s maximum grace) read back after
+// spans up to the 32-bit tick's 49.7 days: its progress and its finish timer's delay.
+TEST_F(FinishNoticeTest, EverySpanUpTo49DaysIsMeasuredFromTheStart)
+{
+    constexpr int64_t kDayMs = 86400000;
+    constexpr double kTotal = 3600.0 * 1080; // s
+    constexpr int64_t kWrap = int64_t{1} << 32;
+    struct Case {
+        const char* what;
+        int64_t nowMs;
+        int64_t startAgoMs; // negative: the start lies ahead
+        double elapsed;     // s
+        bool finished;
+        uint32_t interval;
+    } const cases[] = {
+        {"just started, the start 500 ms ahead", 400 * kWrap + 7 * kDayMs, -500, 0, false, 3888020000u},
+        {"a lead at the edge of the 5 s window", 400 * kWrap + 7 * kDayMs, -5000, 0, false, 3888020000u},
+        {"1 day", 400 * kWrap + 45 * kDayMs, kDayMs, 86400, false, 3801620000u},
+        {"30 days", 400 * kWrap + 45 * kDayMs, 30 * kDayMs, 2592000, false, 1296020000u},
+        {"40 days", 400 * kWrap + 45 * kDayMs, 40 * kDayMs, 3456000, false, 432020000u},
+        {"10 days across the wrap", 400 * kWrap + 3 * kDayMs, 10 * kDayMs, 864000, false, 3024020000u},
+        {"40 days across the wrap", 400 * kWrap + 3 * kDayMs, 40 * kDayMs, 3456000, false, 432020000u},
+        {"a start further ahead than the window is a span of nearly 49.7 days", 400 * kWrap + 7 * kDayMs, -5001,
+         kTotal, true, 20000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetAppCore().ResetForTests();
+        nowMs_ = c.nowMs;
+        GetAppCore().SetClock([this] { return nowMs_; });
+        Store(kShootingRegularTimeLapse, 3600, 1080, c.startAgoMs, 0);
+
+        ProgressEstimate e;
+        ASSERT_TRUE(EstimateProgress(e, false));
+        EXPECT_DOUBLE_EQ(e.elapsed, c.elapsed);
+        EXPECT_DOUBLE_EQ(e.fraction, c.elapsed / kTotal);
+        EXPECT_EQ(e.finished, c.finished);
+        EXPECT_EQ(Armed(), c.interval);
+    }
+}
+
 TEST_F(FinishNoticeTest, WhileArmedAStatusMessageOfAnActiveProgramChangesNothing)
 {
     Store(kShootingRegularTimeLapse, 10, 100, 0, 0);

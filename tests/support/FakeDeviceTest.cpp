@@ -151,10 +151,14 @@ TEST_F(DeviceTest, ProgramRunsToItsCountAndStops)
     EXPECT_EQ(ReadByte(16), "=01\r");
     Advance(60000);
     EXPECT_EQ(device.PhotosTaken(), 3);
-    EXPECT_EQ(ReadByte(0), "=00\r");
+    // Finished: the kind stays, photos taken equal to the count.
+    EXPECT_EQ(ReadByte(0), "=02\r");
+    EXPECT_EQ(ReadByte(32), "=00\r");
 
     Write32(52, 0); // no limit: runs until stopped
     WriteByte(32, 1);
+    EXPECT_EQ(ReadByte(0), "=01\r");
+    EXPECT_EQ(device.PhotosTaken(), 0);
     device.SetPhotosTaken(40);
     Advance(2500);
     EXPECT_EQ(device.PhotosTaken(), 42);
@@ -183,8 +187,10 @@ TEST_F(OldFirmwareTest, BasePeriodIsInSecondsBeforeDithering)
     Advance(1999);
     EXPECT_EQ(device.ProgramKind(), 3);
     Advance(1);
-    EXPECT_EQ(device.ProgramKind(), 0);
     EXPECT_EQ(device.PhotosTaken(), 1);
+    Advance(60000);
+    EXPECT_EQ(device.PhotosTaken(), 1);
+    EXPECT_EQ(device.ProgramKind(), 3);
 }
 
 TEST_F(DeviceTest, CommandBytesStayBusyForTheConfiguredTime)

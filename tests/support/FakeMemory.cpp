@@ -133,10 +133,8 @@ void FakeMemory::AdvanceProgram(int64_t nowMs)
     taken = static_cast<int32_t>(taken + due);
     PokeLE(addr::kPhotosTaken, static_cast<uint32_t>(taken), 4);
     program_.nextPhotoMs += due * program_.periodMs;
-    if (program_.count > 0 && taken >= program_.count) {
+    if (program_.count > 0 && taken >= program_.count)
         program_ = {};
-        PokeLE(addr::kProgramKind, 0, 4);
-    }
 }
 
 } // namespace fake

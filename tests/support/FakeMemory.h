@@ -9,7 +9,7 @@ namespace fake {
 
 // Addresses of the tracker's memory that the fake gives a meaning to (or fills at start).
 namespace addr {
-inline constexpr uint16_t kProgramKind = 0;       // kind of the running program, 0 for none
+inline constexpr uint16_t kProgramKind = 0;       // kind of the last program started, 0 when stopped
 inline constexpr uint16_t kVoltage = 4;           // uint16, hundredths of a volt
 inline constexpr uint16_t kPhotosTaken = 16;      // int32
 inline constexpr uint16_t kVoltage2 = 28;         // uint16, hundredths of a volt
@@ -53,7 +53,9 @@ struct MemoryEvents {
 // - 96/100 (light on/off), 108/112 (app connected/gone): 1 triggers, the byte stays 0.
 // A command at 32 or 128 can be made to take commandBusyMs, during which the byte
 // keeps reading its value. A running program counts one photo per base period (48, in
-// the unit of the firmware) and, with a photo count at 52, ends when it is reached.
+// the unit of the firmware) and, with a photo count at 52, ends when it is reached; address 0
+// then keeps its kind, as the tracker reports a finished program (photos taken equal to the
+// count), until a stop or the next start.
 // Peek/Poke bypass all of this: they are the test's direct access.
 class FakeMemory {
 public:

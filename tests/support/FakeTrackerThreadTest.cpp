@@ -218,7 +218,11 @@ TEST_F(FakeTrackerTest, ProgramRunsToItsCountOverTheWire)
     EXPECT_EQ(udp.Ask(":n1\r"), "=03\r");
     tracker.AdvanceTime(30000);
     EXPECT_EQ(udp.Ask(":n1\r"), "=05\r");
-    EXPECT_EQ(tracker.WithDevice([](FakeDevice& d) { return d.ProgramKind(); }), 0);
+    tracker.AdvanceTime(30000);
+    EXPECT_EQ(udp.Ask(":n1\r"), "=05\r");
+    // The finished program's kind stays.
+    EXPECT_EQ(udp.Ask(":C10000\r"), "=\r");
+    EXPECT_EQ(udp.Ask(":n1\r"), "=01\r");
 
     tracker.WithDevice([](FakeDevice& d) { d.SetVoltage(7.41); });
     EXPECT_EQ(udp.Ask(":C10400\r"), "=\r");
