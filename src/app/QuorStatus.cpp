@@ -17,17 +17,6 @@ constexpr std::array<const char*, 5> kModeNames = {
 // clock. A difference that falls short of zero by no more than this is such a lead.
 constexpr uint32_t kTickLeadWindowMs = 5000;
 
-// now - then in milliseconds: a lead within the window is negative; any other difference is
-// taken modulo 2^32 as unsigned, so that every span up to 2^32 ms (49.7 days) is right, across
-// the wrap of the 32-bit tick too.
-int64_t TickDifference(uint32_t now, uint32_t then)
-{
-    const uint32_t lead = then - now;
-    if (lead <= kTickLeadWindowMs)
-        return -static_cast<int64_t>(lead);
-    return now - then;
-}
-
 // Toward zero, held at the int32 range (a cycle index of a tiny period can exceed it).
 int32_t TruncatedIndex(double x)
 {
@@ -39,6 +28,14 @@ int32_t TruncatedIndex(double x)
 }
 
 } // namespace
+
+int64_t TickDifference(uint32_t now, uint32_t then)
+{
+    const uint32_t lead = then - now;
+    if (lead <= kTickLeadWindowMs)
+        return -static_cast<int64_t>(lead);
+    return now - then;
+}
 
 std::string ModeName(int code)
 {

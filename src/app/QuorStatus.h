@@ -26,6 +26,12 @@ bool RefreshStatus();
 // The status alone, stored in the core; the parameters stay. False as above.
 bool CheckStatus();
 
+// now - then in milliseconds, of two ticks (the low 32 bits of the millisecond clock): a
+// tick at most 5 s ahead of now (the 500 ms the runner adds, clocks that differ a little)
+// gives a small negative lead; any other difference is taken modulo 2^32 as unsigned, so
+// that every span up to 2^32 ms (49.7 days) is right, across the wrap of the tick too.
+int64_t TickDifference(uint32_t now, uint32_t then);
+
 // How far a program has come, worked out from the core's parameters, done count and clock.
 // Ticks are the low 32 bits of the millisecond clock.
 struct ProgressEstimate {
@@ -46,10 +52,8 @@ struct ProgressEstimate {
 
 // Fills out and returns true; false (out reset) when the core holds no parameters or their
 // period is not a positive finite number. Without resync the start is the parameters' start
-// tick; with resync it is worked back from the status tick and the fresh done count. A tick
-// difference is taken modulo 2^32 as unsigned, so that every span up to 49.7 days is right,
-// across the wrap of the 32-bit clock too; only a start at most 5 s ahead of now (the 500 ms
-// the runner adds, clocks that differ a little) counts as not yet begun.
+// tick; with resync it is worked back from the status tick and the fresh done count. Spans
+// are measured with TickDifference.
 bool EstimateProgress(ProgressEstimate& out, bool resync);
 
 // A real number of milliseconds truncated toward zero, of which the low 32 bits are kept;

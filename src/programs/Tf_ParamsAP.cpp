@@ -4,6 +4,7 @@
 #include "app/FormsMan.h"
 #include "app/LangManager.h"
 #include "app/LocManager.h"
+#include "app/QuorStatus.h"
 #include "astro/AstroFormat.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
@@ -349,9 +350,9 @@ std::string Tf_ParamsAP::SessionLengthText(const TaskParams& record, bool pictur
     QDateTime start = QDateTime::fromMSecsSinceEpoch(core.NowMs());
     if (IsOwnProgramRunning() && core.GetParams()) {
         // The running program's start, from its start tick (low 32 bits of the clock).
-        const auto sinceStart =
-            static_cast<int32_t>(static_cast<uint32_t>(core.GetParams()->startTick) - static_cast<uint32_t>(core.NowMs()));
-        start = start.addSecs(sinceStart / 1000);
+        const int64_t sinceStart =
+            TickDifference(static_cast<uint32_t>(core.NowMs()), static_cast<uint32_t>(core.GetParams()->startTick));
+        start = start.addSecs(-sinceStart / 1000);
     }
     // Compared as doubles, so that no count of seconds is converted beyond its range.
     if (seconds > static_cast<double>(start.secsTo(LastEndShown())))

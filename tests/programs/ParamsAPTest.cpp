@@ -286,6 +286,28 @@ TEST_F(ParamsAPTest, OpenedWhileItsProgramRunsItShowsThatProgramLockedAndStopsIt
     EXPECT_TRUE(ui.Enabled("sbExposure"));
 }
 
+TEST_F(ParamsAPTest, ARunningProgramReadBackWeeksAfterItsStartKeepsItsEnd)
+{
+    // 10000 photos of 305 s: 35.3 days, read back 30 days on (past 2^31 ms since the start).
+    Connect();
+    OpenPage();
+    ui.SetNumber("sbExposure", 300);
+    ui.SetNumber("sbInterExpInterval", 5);
+    ui.SetChecked("cbPictures", true);
+    ui.SetNumber("sbPictures", 10000);
+    ui.Click("btAction");
+    ASSERT_EQ(TrackerProgram(), kShootingAstrophotography);
+    const std::string end = ui.Text("lbSessionLength");
+
+    GetAppCore().ResetForTests();
+    SetClock(kNowMs + 30LL * 86400 * 1000);
+    ConnectAgain();
+    ASSERT_TRUE(RefreshStatus());
+    OpenPage();
+    ASSERT_EQ(ui.Text("btAction"), "Stop");
+    EXPECT_EQ(ui.Text("lbSessionLength"), end);
+}
+
 TEST_F(ParamsAPTest, ARunningRecordWithARateWithoutAPresetSelectsCustom)
 {
     Tf_ParamsAP& page = OpenPage();
