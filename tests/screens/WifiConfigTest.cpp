@@ -6,17 +6,20 @@
 #include "ui/AniIndicator.h"
 #include "ui/PasswordEdit.h"
 #include "ui/Switch.h"
+#include "ui/StyleSheets.h"
 #include "ui/Timer.h"
 #include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -298,6 +301,28 @@ TEST_F(WifiConfigTest, UntouchedTextsGoBackByteForByteAndShowReadably)
     ASSERT_EQ(Applied(), 2);
     EXPECT_EQ(Text(addr::kStaName, 32), staName);
     EXPECT_EQ(Text(addr::kStaPassword, 64), staPassword);
+}
+
+TEST_F(WifiConfigTest, EntriesAreAsTallAsTheBoxesAndARefusalStaysDimAtNight)
+{
+    for (const ui::Style style : {ui::Style::Day, ui::Style::Night}) {
+        ui::ApplyStyle(style);
+        OpenWith(AccessPoint());
+        for (QLineEdit* edit : {page_->edApSSID, page_->edApPass, page_->edStaSSID, page_->edStaPass})
+            EXPECT_EQ(edit->height(), page_->cbApSec->height()) << edit->objectName().toStdString();
+        Type(page_->edApSSID, "");
+        ASSERT_TRUE(page_->recApSSID->isVisible());
+        const QImage refusal = page_->recApSSID->grab().toImage();
+        int greenOrBlue = 0;
+        for (int y = 0; y < refusal.height(); ++y)
+            for (int x = 0; x < refusal.width(); ++x)
+                greenOrBlue = std::max({greenOrBlue, refusal.pixelColor(x, y).green(), refusal.pixelColor(x, y).blue()});
+        if (style == ui::Style::Night)
+            EXPECT_LE(greenOrBlue, 0x40) << "the refusal must not glare at night";
+        else
+            EXPECT_GT(greenOrBlue, 0x40) << "by day the refusal is the light red";
+        ui.Click("btBack");
+    }
 }
 
 TEST_F(WifiConfigTest, AnAccessPointRecordCarriesItsSecurityCodeAndBothGroupsTexts)
