@@ -36,7 +36,7 @@ Tf_DialogX::Tf_DialogX(QWidget* owner)
       LbPrompt(new QLabel("Message", LayMiddle)),
       popup_([this](PopupHelper::Event event) { OnPopupEvent(event); }, this, LayPopup, PopupHelper::AnimationKind::Fade)
 {
-    setObjectName("Tf_DialogX");
+    setObjectName("f_DialogX");
     hide();
     resize(320, 430);
     LayPopup->setObjectName("LayPopup");

@@ -2,6 +2,7 @@
 
 #include "driver/CalverinMath.h"
 #include "driver/QuorMemoryMap.h"
+#include "foundation/RtlUtil.h"
 #include "foundation/TimeUtil.h"
 
 #include <cmath>
@@ -277,7 +278,7 @@ MountResult CMC_Quor::ReadDeviceName(std::string& name)
     char text[kApNameField.maxChars + 1];
     if (const MountResult r = ReadText(kApNameField, text); r != kMrOk)
         return r;
-    name = text;
+    name = DeviceTextToUtf8(text);
     return kMrOk;
 }
 

@@ -65,7 +65,8 @@ public:
     MountResult SetLedTimeout(int32_t seconds);
     MountResult GetAutoRunTask(bool& on);
     MountResult SetAutoRunTask(bool on);
-    // The access-point name at 144, at most 32 characters.
+    // The access-point name at 144, at most 32 characters, as a text to show (UTF-8; bytes
+    // that are not UTF-8 read as ISO 8859-1).
     MountResult ReadDeviceName(std::string& name);
     MountResult ReadWifiConfig(WifiConfigRecord& record);
     // Waits until 128 reads 0, writes the fields the mode needs and applies them with 1 at

@@ -4,6 +4,7 @@
 #include "RtlUtil.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,21 +106,57 @@ bool WriteAllAndSync(int fd, const std::string& bytes)
 
 // Creates prefix + six random characters exclusively (as mkstemp does, but with the usual
 // 0666 less umask for a new file); returns the descriptor, or -1 with errno set.
+constexpr char kUniqueChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kUniqueLength = 6;
+
+// How old an unlocked temporary file must be before it counts as left over: a live writer
+// leaves its file unlocked only for the moments between creating and locking it and between
+// closing and renaming it, and the file was written to just then.
+constexpr auto kLeftoverAge = std::chrono::minutes(1);
+
 int CreateUniqueFile(const std::string& prefix, std::string& name)
 {
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    std::uniform_int_distribution<size_t> pick(0, sizeof kUniqueChars - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = prefix;
-        for (int i = 0; i < 6; ++i)
-            name += kChars[pick(random)];
+        for (size_t i = 0; i < kUniqueLength; ++i)
+            name += kUniqueChars[pick(random)];
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+bool IsUniqueName(const std::string& name, const std::string& prefix)
+{
+    return name.size() == prefix.size() + kUniqueLength && name.starts_with(prefix) &&
+           name.find_first_not_of(kUniqueChars, prefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files of earlier replacements of target whose writer is gone (killed
+// part-way): a writer locks its file from just after creating it until it closes it, just
+// before the rename, so a file that is locked, or younger than kLeftoverAge, belongs to a
+// replacement still running. A lock dies with its writer, so a killed one's file is free.
+void RemoveLeftovers(const std::string& target)
+{
+    const fs::path folder = fs::path(target).parent_path();
+    const std::string prefix = fs::path(target).filename().string() + ".tmp.";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        std::error_code entryError;
+        if (!IsUniqueName(entry.path().filename().string(), prefix) || !entry.is_regular_file(entryError) ||
+            fs::file_time_type::clock::now() - entry.last_write_time(entryError) < kLeftoverAge || entryError)
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(entry.path().c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -152,6 +190,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, std:
         ::unlink(tmp.c_str());
         return false;
     };
+    // Marks the file as being written, until its close, for RemoveLeftovers of other saves.
+    if (::flock(fd, LOCK_EX) != 0)
+        return fail(errno, true);
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
         return fail(errno, true);
     if (!WriteAllAndSync(fd, bytes))
@@ -166,6 +207,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, std:
         ::fsync(dir);
         ::close(dir);
     }
+    RemoveLeftovers(target);
     return true;
 }
 

@@ -24,7 +24,8 @@ std::string FollowLinks(const std::string& path);
 // second writer, can collide with it. A symbolic link is followed: its target is replaced and
 // the link stays. The old file's permissions are kept; an existing file without write
 // permission is left alone. On failure returns false with the reason in error, and the
-// temporary file is gone.
+// temporary file is gone. After a success, the temporary files that earlier replacements of
+// the file left when killed part-way are removed (never one that a running replacement holds).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, std::string& error);
 
 // Creates the file with the bytes, flushed to disk, only when nothing of that name exists

@@ -115,6 +115,18 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& out)
     return true;
 }
 
+std::string DeviceTextToUtf8(std::string_view bytes)
+{
+    std::u16string unused;
+    if (DecodeUtf8(bytes, unused))
+        return std::string(bytes);
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char byte : bytes)
+        AppendUtf8(text, static_cast<unsigned char>(byte));
+    return text;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text)
 {
     std::u16string result;

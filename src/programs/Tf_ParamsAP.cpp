@@ -100,7 +100,7 @@ Tf_ParamsAP::Tf_ParamsAP(QWidget* parent)
       swWifiOffOnStart_(new ui::Switch), profileList_(new Tfr_ProfileList), frStatusFooter_(new Tfr_StatusFooter),
       rates_(cbObject_, &RateItemText)
 {
-    setObjectName("Tf_ParamsAP");
+    setObjectName("f_ParamsAP");
     SetCaption("Astrophotography");
 
     btBack_->setObjectName("btBack");

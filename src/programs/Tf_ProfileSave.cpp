@@ -20,7 +20,7 @@ constexpr int kRowHeight = 44;
 Tf_ProfileSave::Tf_ProfileSave(QWidget* parent)
     : ui::Form(parent), btBack_(new QPushButton), btDone_(new QPushButton), edName_(new QLineEdit)
 {
-    setObjectName("Tf_ProfileSave");
+    setObjectName("f_ProfileSave");
     SetCaption("Save Profile");
     btBack_->setObjectName("btBack");
     btDone_->setObjectName("btDone");

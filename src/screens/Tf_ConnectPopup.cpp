@@ -132,7 +132,7 @@ void ReleaseWhenIdle()
 
 Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
 {
-    setObjectName("Tf_ConnectPopup");
+    setObjectName("f_ConnectPopup");
     hide();
 
     LayPopup = new QWidget(this);

@@ -47,7 +47,7 @@ QToolButton* MakeMenuButton(QWidget* parent, const char* name, const char* text)
 
 Tf_Main::Tf_Main(QWidget* parent) : ui::Form(parent)
 {
-    setObjectName("Tf_Main");
+    setObjectName("f_Main");
 
     TopToolBar = new QFrame(this);
     TopToolBar->setObjectName("TopToolBar");

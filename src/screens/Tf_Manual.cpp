@@ -68,7 +68,7 @@ private:
 
 Tf_Manual::Tf_Manual(QWidget* parent) : ui::Form(parent)
 {
-    setObjectName("Tf_Manual");
+    setObjectName("f_Manual");
     SetCaption("Manual");
 
     QFrame* Tb = screens::MakeToolBar(this, "Tb", BtnBack_, "BtnBack", "Back", LbTitle_, "LbTitle", "Manual Control");

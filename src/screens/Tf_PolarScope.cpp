@@ -31,14 +31,14 @@ QToolButton* MakeLightButton(QWidget* parent, const char* name, const char* text
 
 Tf_PolarScope::Tf_PolarScope(QWidget* parent) : ui::Form(parent)
 {
-    setObjectName("Tf_PolarScope");
+    setObjectName("f_PolarScope");
     SetCaption("Polar Clock Utility");
 
     QToolButton* btBack = nullptr;
-    QLabel* LbTitle = nullptr;
-    QFrame* ToolBar1 = screens::MakeToolBar(this, "ToolBar1", btBack, "btBack", "Back", LbTitle, "LbTitle",
-                                            "Polar Clock Utility");
-    QToolButton* btnLocation = screens::AddToolBarButton(ToolBar1, "btnLocation", "Location");
+    QLabel* lbTitle = nullptr;
+    QFrame* tbTool = screens::MakeToolBar(this, "tbTool", btBack, "btBack", "Back", lbTitle, "lbTitle",
+                                          "Polar Clock Utility");
+    QToolButton* btnLocation = screens::AddToolBarButton(tbTool, "btnLocation", "Location");
 
     fr_PolarScope_ = new Tfr_PolarScope(this);
 
@@ -60,7 +60,7 @@ Tf_PolarScope::Tf_PolarScope(QWidget* parent) : ui::Form(parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(ToolBar1);
+    page->addWidget(tbTool);
     page->addWidget(fr_PolarScope_, 1);
     page->addWidget(Layout2);
     fr_StatusFooter_ = new Tfr_StatusFooter(this);

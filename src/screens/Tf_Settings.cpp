@@ -318,6 +318,8 @@ void Tf_Settings::RefreshRows()
 
 void Tf_Settings::FillSerialPorts()
 {
+    const std::string storedName = ConnectorUtil::Instance().GetSerialName();
+    const QString stored = QString::fromStdString(storedName);
     {
         const QSignalBlocker mute(CbSerialPort);
         std::vector<std::string> ports;
@@ -326,14 +328,17 @@ void Tf_Settings::FillSerialPorts()
             for (const std::string& port : ports)
                 CbSerialPort->addItem(QString::fromStdString(port));
         }
+        // A port without a driver of its own (a pseudo-terminal, an adapter's node) is still
+        // there: listed, it stays the chosen one.
+        if (CbSerialPort->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0 && serialPorts.Present(storedName))
+            CbSerialPort->addItem(stored);
     }
-    const QString stored = QString::fromStdString(ConnectorUtil::Instance().GetSerialName());
     int selected = CbSerialPort->count() > 0 ? 0 : -1;
     for (int i = 0; i < CbSerialPort->count(); ++i)
         if (CbSerialPort->itemText(i) == stored)
             selected = i;
     SelectMuted(CbSerialPort, selected);
-    // A stored port that has gone is replaced by the first one at once.
+    // A stored port that is really gone is replaced by the first one at once.
     if (selected >= 0)
         ConnectorUtil::Instance().SetSerialName(CbSerialPort->itemText(selected).toStdString());
 }

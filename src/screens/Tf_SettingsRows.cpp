@@ -110,7 +110,7 @@ QFrame* MakeRow(QWidget* parent, const char* name, const char* labelName, std::s
     layout->addWidget(label, 1);
     if (control) {
         control->setParent(row);
-        control->setMinimumHeight(36);
+        control->setMinimumHeight(kControlHeight);
         layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
     return row;
@@ -123,7 +123,7 @@ QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName,
     grid->setContentsMargins(0, 0, 0, 0);
     rect = new QFrame(cell);
     rect->setObjectName(rectName);
-    rect->setStyleSheet("background-color: #D05E5E; border: none; border-radius: 3px;");
+    rect->setProperty("refusal", true);
     rect->hide();
     grid->addWidget(rect, 0, 0);
     auto* inner = new QWidget(cell);
@@ -133,6 +133,7 @@ QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName,
     auto* innerLayout = new QHBoxLayout(inner);
     innerLayout->setContentsMargins(3, 3, 3, 3);
     entry->setParent(inner);
+    entry->setMinimumHeight(kControlHeight);
     innerLayout->addWidget(entry);
     grid->addWidget(inner, 0, 0);
     return cell;

@@ -20,6 +20,8 @@ namespace screens {
 
 // Row height that a finger can hit.
 inline constexpr int kRowHeight = 48;
+// Height of a row's control: combo boxes, number boxes and entries alike.
+inline constexpr int kControlHeight = 36;
 
 // A page's column: no margins, rows 1 apart.
 QVBoxLayout* MakeColumn(QWidget* owner);
@@ -45,7 +47,8 @@ QFrame* MakeRow(QWidget* parent, const char* name, const char* labelName, std::s
 ui::Switch* MakeSwitch(QWidget* parent, const char* name);
 
 // The cell of an entry that can be refused: the red rectangle behind it, hidden until set
-// visible, shows as a red border around the entry.
+// visible, shows as a red border around the entry (its colour comes from the style sheets, by
+// its "refusal" property). The entry is as tall as a row's other controls.
 QWidget* MakeRefusableCell(QWidget* parent, QFrame*& rect, const char* rectName, QWidget* entry);
 
 } // namespace screens

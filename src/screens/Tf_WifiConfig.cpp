@@ -8,6 +8,7 @@
 #include "app/Toaster.h"
 #include "astro/AstroFormat.h"
 #include "driver/WifiConfigRecord.h"
+#include "foundation/RtlUtil.h"
 #include "ui/AniIndicator.h"
 #include "ui/ClearButton.h"
 #include "ui/EventBoundary.h"
@@ -72,6 +73,26 @@ void CopyText(const QString& text, char (&field)[N])
     std::memcpy(field, bytes.constData(), n);
     field[n] = '\0';
     bytes.fill('\0');
+}
+
+// A record text as the page shows it; the converted bytes are wiped, as they may be a password.
+QString Shown(const char* bytes)
+{
+    std::string text = DeviceTextToUtf8(bytes);
+    QString shown = QString::fromStdString(text);
+    std::fill(text.begin(), text.end(), '\0');
+    return shown;
+}
+
+// An entry the user left as the record showed it goes back as the record's own bytes, whatever
+// they are (a text of a single-byte code page stays so); an edited one as its UTF-8.
+template <size_t N>
+void CopyEntry(const QLineEdit* edit, const char (*original)[N], char (&field)[N])
+{
+    if (original != nullptr && edit->text() == Shown(*original))
+        std::memcpy(field, *original, N);
+    else
+        CopyText(edit->text(), field);
 }
 
 } // namespace
@@ -232,7 +253,10 @@ void Tf_WifiConfig::FormShow()
 
 void Tf_WifiConfig::FormClose(ui::CloseAction&)
 {
-    TmAfterApplyWait->SetEnabled(false);
+    // Whatever closes the page during Apply's wait (the window, the navigator), the wait's
+    // disconnect happens now: the tracker is restarting its WiFi and the link will not last.
+    if (TmAfterApplyWait->Enabled())
+        EndApplyWait();
     SetBusy(false);
     record_.reset();
     ForgetSecrets();
@@ -281,12 +305,12 @@ void Tf_WifiConfig::FillFromRecord()
     }
     SyncModeSwitches(mode);
     cbApSec->setCurrentIndex(SecurityIndex(r.apSecurity));
-    edApSSID->setText(QString::fromUtf8(r.apName));
-    edApPass->setText(QString::fromUtf8(r.apPassword));
-    edStaSSID->setText(QString::fromUtf8(r.staName));
-    edStaPass->setText(QString::fromUtf8(r.staPassword));
+    edApSSID->setText(Shown(r.apName));
+    edApPass->setText(Shown(r.apPassword));
+    edStaSSID->setText(Shown(r.staName));
+    edStaPass->setText(Shown(r.staPassword));
     swStaDhcp->setChecked(r.staFixedIp[0] == '\0');
-    edStaFixedIp->setText(QString::fromUtf8(r.staFixedIp));
+    edStaFixedIp->setText(Shown(r.staFixedIp));
     for (QFrame* rect : {recApSSID, recApPass, recStaSSID, recStaPass, recStaFixedIp})
         rect->hide();
 }
@@ -353,12 +377,13 @@ void Tf_WifiConfig::Apply()
     WifiConfigRecord record;
     record.mode = swSta->isChecked() ? 1 : 2;
     record.apSecurity = SecurityCode(cbApSec->currentIndex());
-    CopyText(edApSSID->text(), record.apName);
-    CopyText(edApPass->text(), record.apPassword);
-    CopyText(edStaSSID->text(), record.staName);
-    CopyText(edStaPass->text(), record.staPassword);
+    const WifiConfigRecord* read = record_.get();
+    CopyEntry(edApSSID, read ? &read->apName : nullptr, record.apName);
+    CopyEntry(edApPass, read ? &read->apPassword : nullptr, record.apPassword);
+    CopyEntry(edStaSSID, read ? &read->staName : nullptr, record.staName);
+    CopyEntry(edStaPass, read ? &read->staPassword : nullptr, record.staPassword);
     if (!swStaDhcp->isChecked())
-        CopyText(edStaFixedIp->text(), record.staFixedIp);
+        CopyEntry(edStaFixedIp, read ? &read->staFixedIp : nullptr, record.staFixedIp);
     if (quor->WriteWifiConfig(record) != kMrOk) {
         app::ShowToast("Failed to apply WiFi settings");
         return;
@@ -375,10 +400,15 @@ void Tf_WifiConfig::ApplyAfterConnect(void* user, int result)
 
 void Tf_WifiConfig::AfterApplyWait()
 {
-    GetAppCore().Disconnect(true, false);
+    EndApplyWait();
     Close();
     SetBusy(false);
+}
+
+void Tf_WifiConfig::EndApplyWait()
+{
     TmAfterApplyWait->SetEnabled(false);
+    GetAppCore().Disconnect(true, false);
 }
 
 void Tf_WifiConfig::SetBusy(bool busy)

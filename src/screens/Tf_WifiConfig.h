@@ -102,6 +102,8 @@ private:
     // Shows the rectangle while the entry is refused; a refusal also shows its toast.
     static bool Judge(bool refused, QFrame* rect, const char* toast);
     void SetBusy(bool busy);
+    // Stops Apply's wait and drops the connection, as the wait ends.
+    void EndApplyWait();
     void ForgetSecrets();
 
     std::unique_ptr<WifiConfigRecord> record_;

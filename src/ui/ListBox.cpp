@@ -1,7 +1,11 @@
 #include "ui/ListBox.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -13,7 +17,9 @@ constexpr int kHeaderRole = Qt::UserRole + 3;
 constexpr int kCheckedRole = Qt::UserRole + 4;
 constexpr int kPadding = 10;
 
-// Draws a row as the platform does, then its detail; draws a header as a band.
+// Draws a row's fill, separator and check box as the style does, then writes its text and
+// detail itself, so that every row's text starts where the headers' does, whatever inset the
+// style gives; draws a header as a band.
 class RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
@@ -31,20 +37,41 @@ public:
             return;
         }
         QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        // After a check box, the text starts where the style puts it.
+        QRectF textArea = area;
+        textArea.setLeft(std::max(area.left(), qreal(style->subElementRect(QStyle::SE_ItemViewItemText, &row, option.widget).left())));
+        const QString text = row.text;
+        row.text.clear();
+        // The fill and the separator span the whole row, a detail below the text included.
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, option.widget);
+
         const QString detail = index.data(kDetailRole).toString();
         const bool bottom = list_->GetDetailPlace() == ListBox::DetailPlace::Bottom && !detail.isEmpty();
         if (bottom)
-            row.rect.setHeight(option.rect.height() * 6 / 10);
-        QStyledItemDelegate::paint(painter, row, index);
+            textArea.setHeight(option.rect.height() * 6 / 10);
+        const QPalette::ColorGroup group = !(row.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (row.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        const bool selected = row.state & QStyle::State_Selected;
+        const QColor selectedText = row.palette.color(group, QPalette::HighlightedText);
+        painter->save();
+        painter->setFont(row.font);
+        painter->setPen(selected ? selectedText : row.palette.color(group, QPalette::Text));
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                          row.fontMetrics.elidedText(text, Qt::ElideRight, int(textArea.width())));
+        painter->restore();
         if (detail.isEmpty())
             return;
         painter->save();
-        painter->setPen(list_->DetailColor());
+        // On the selection's fill the detail takes the selection's text colour, to be read.
+        painter->setPen(selected ? selectedText : list_->DetailColor());
         if (bottom) {
             QFont font = option.font;
             font.setPointSizeF(font.pointSizeF() * 0.85);
             painter->setFont(font);
-            const QRectF below(area.left(), option.rect.top() + option.rect.height() * 0.55, area.width(),
+            const QRectF below(textArea.left(), option.rect.top() + option.rect.height() * 0.55, textArea.width(),
                                option.rect.height() * 0.4);
             painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
         } else {

@@ -58,6 +58,12 @@ void LocationSensor::SetActive(bool active)
         source_ = MakeSource(this);
         if (!source_)
             return;
+        // A location service without any source behind it knows no way to position and would
+        // never report: no sensor, rather than a wait that cannot end.
+        if (source_->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods) {
+            delete source_;
+            return;
+        }
         connect(source_, &QGeoPositionInfoSource::positionUpdated, this,
                 [this](const QGeoPositionInfo& info) { PositionUpdated(info); });
         connect(source_, &QGeoPositionInfoSource::errorOccurred, this, [this] { SourceFailed(); });

@@ -12,8 +12,9 @@ namespace ui {
 
 // The platform's location sensor as a page uses it: switched on and off, read for the last
 // position it reported, and telling its owner when that position changes or the sensor stops.
-// Positions come from Qt Positioning's default source; a machine without one has no sensor,
-// and activating it then leaves it inactive. Main thread only.
+// Positions come from Qt Positioning's default source; a machine without one, or whose source
+// can position by no means, has no sensor, and activating it then leaves it inactive. Main
+// thread only.
 class LocationSensor : public QObject {
     Q_OBJECT
 public:

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace ui {
 
@@ -42,9 +48,50 @@ bool NaturalLess(const std::string& a, const std::string& b)
     return a.size() - i < b.size() - j;
 }
 
+// A name inside the device folder: relative, and no part of it empty, "." or "..".
+bool IsPlainDeviceName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    std::istringstream parts(name + '/');
+    std::string part;
+    while (std::getline(parts, part, '/'))
+        if (part.empty() || part == "." || part == "..")
+            return false;
+    return true;
+}
+
+// Whether a tty driver of the kernel's list serves the device number. A line of the list
+// reads "name node major minors type", minors a number or a range "first-last".
+bool TtyDriverServes(dev_t device)
+{
+    std::ifstream drivers("/proc/tty/drivers");
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string node;
+        unsigned major = 0;
+        std::string minors;
+        if (!(fields >> name >> node >> major >> minors) || major != ::major(device))
+            continue;
+        unsigned first = 0;
+        unsigned last = 0;
+        const int read = std::sscanf(minors.c_str(), "%u-%u", &first, &last);
+        if (read == 1)
+            last = first;
+        if (read >= 1 && ::minor(device) >= first && ::minor(device) <= last)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-SerialPorts::SerialPorts(std::filesystem::path classFolder) : classFolder_(std::move(classFolder)) {}
+SerialPorts::SerialPorts(std::filesystem::path classFolder, std::filesystem::path deviceFolder)
+    : classFolder_(std::move(classFolder)), deviceFolder_(std::move(deviceFolder))
+{
+}
 
 bool SerialPorts::List(std::vector<std::string>& names) const
 {
@@ -65,6 +112,14 @@ bool SerialPorts::List(std::vector<std::string>& names) const
     std::sort(found.begin(), found.end(), NaturalLess);
     names = std::move(found);
     return true;
+}
+
+bool SerialPorts::Present(const std::string& name) const
+{
+    if (!IsPlainDeviceName(name))
+        return false;
+    struct stat node {};
+    return ::stat((deviceFolder_ / name).c_str(), &node) == 0 && S_ISCHR(node.st_mode) && TtyDriverServes(node.st_rdev);
 }
 
 } // namespace ui

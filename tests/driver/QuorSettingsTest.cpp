@@ -142,6 +142,23 @@ TEST_F(QuorSettingsTest, DeviceNameAtItsLimits)
     EXPECT_EQ(name, "kept");
 }
 
+TEST_F(QuorSettingsTest, ANameThatIsNotUtf8ReadsAsSingleBytes)
+{
+    const struct {
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"Caf\xE9", "Caf\xC3\xA9"}, // written by a client of a single-byte code page
+    };
+    for (const auto& c : cases) {
+        fake.Device([&](fake::FakeDevice& d) { d.Memory().PokeText(144, c.stored, 32); });
+        std::string name;
+        ASSERT_EQ(fake.Quor().ReadDeviceName(name), 0);
+        EXPECT_EQ(name, c.shown);
+    }
+}
+
 WifiConfigRecord Record(int32_t mode, int32_t security)
 {
     WifiConfigRecord r;

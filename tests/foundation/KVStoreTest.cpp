@@ -10,7 +10,11 @@
 #include <functional>
 #include <csignal>
 #include <limits>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -306,6 +310,42 @@ TEST_F(KVStoreTest, LeftoversBesideTheFileNeverBlockASave)
         EXPECT_TRUE(TempFilesUnder(d).empty());
         EXPECT_FALSE(Logged("cannot"));
     }
+}
+
+TEST_F(KVStoreTest, ASaveRemovesWhatKilledSavesLeftButNotWhatARunningSaveWrites)
+{
+    namespace fs = std::filesystem;
+    KVStore(path_, true).SetInt("a", 1);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"Settings.txt.tmp.Ab3xYz", true, true},   // its writer was killed long ago
+        {"Settings.txt.tmp.q9Q9q9", true, true},
+        {"Settings.txt.tmp.Fresh1", false, false}, // may be a save that has just begun
+        {"Settings.txt.tmp.Live42", true, false},  // locked: a save still writing (below)
+        {"Settings.txt.tmp.abc", true, false},     // not the store's pattern
+        {"Settings.txt.tmp.Ab3xYz7", true, false},
+        {"Settings.txt.tmp.Ab-xYz", true, false},
+        {"Other.txt.tmp.Ab3xYz", true, false},
+        {"Settings.txt.bad", true, false},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir_.File(c.name), "a full copy of the settings");
+        if (c.old)
+            fs::last_write_time(dir_.File(c.name), old);
+    }
+    const int live = ::open(dir_.File("Settings.txt.tmp.Live42").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    KVStore(path_, true).SetInt("a", 2);
+    ::close(live);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(dir_.File(c.name)), !c.removed) << c.name;
+    EXPECT_EQ(KVStore(path_, false).GetInt("a", 0), 2);
 }
 
 TEST_F(KVStoreTest, AFailedSaveKeepsTheOldFileAndIsLogged)

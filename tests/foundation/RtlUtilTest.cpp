@@ -27,3 +27,20 @@ TEST(RtlUtil, StrictDecodingRejectsWhatIsNotUtf8)
     EXPECT_EQ(Utf16ToUtf8(out), "\xE2\x82\xAC\xF0\x9F\x94\xAD");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+TEST(RtlUtil, DeviceTextIsUtf8WhenItCanBeAndSingleBytesOtherwise)
+{
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"Quor-12", "Quor-12"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},                  // UTF-8 stays as it is
+        {"st\xE4rs-above", "st\xC3\xA4rs-above"},        // a single-byte code page's a-umlaut
+        {"Caf\xC3\xA9 \xE9", "Caf\xC3\x83\xC2\xA9 \xC3\xA9"}, // not UTF-8 as a whole: every byte alone
+        {"\x80\xFF", "\xC2\x80\xC3\xBF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceTextToUtf8(c.bytes), c.shown) << c.bytes;
+}

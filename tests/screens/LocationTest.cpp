@@ -192,18 +192,24 @@ TEST_F(LocationTest, WithoutAValidReadingTheCloseTurnsTheSensorOffAndKeepsTheSit
     struct Case {
         const char* name;
         bool noSource;
+        QGeoPositionInfoSource::PositioningMethods methods;
         bool report;
         const char* status;
         bool spinner;
     };
+    const auto all = QGeoPositionInfoSource::AllPositioningMethods;
     const Case cases[] = {
-        {"no sensor on the machine", true, false, "No Location Sensor", false},
-        {"a sensor without a fix", false, false, "No Signal", true},
-        {"a fix without longitude", false, true, "No Signal", true},
+        {"no sensor on the machine", true, all, false, "No Location Sensor", false},
+        // A location service without any source: its wait could never end.
+        {"a source that can position by no means", false, QGeoPositionInfoSource::NoPositioningMethods, false,
+         "No Location Sensor", false},
+        {"a sensor without a fix", false, all, false, "No Signal", true},
+        {"a fix without longitude", false, all, true, "No Signal", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeLocationSources sources(c.noSource);
+        sources.methods = c.methods;
         UseSensor(true);
         StoreSite(0.5, 0.25, 100);
         ui.Open(*page_);

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         DevicePageTest::SetUp();
-        page_->serialPorts = ui::SerialPorts(tty_.ClassFolder());
+        page_->serialPorts = ui::SerialPorts(tty_.ClassFolder(), tty_.DeviceFolder());
     }
 
     void TearDown() override
@@ -279,6 +279,25 @@ TEST_F(SettingsTest, TheSerialPortRowListsThisMachinesPorts)
     ui.Toggle("swUseCom");
     EXPECT_EQ(KVStore::LoadInt("cxn.commtype", -1), 0);
     EXPECT_FALSE(ui.Visible("CbSerialPort"));
+}
+
+TEST_F(SettingsTest, AStoredPortWithoutADriverIsListedAndKeptUntilItIsGone)
+{
+    tty_.Served("ttyS0");
+    auto pty = std::make_unique<PseudoTerminal>();
+    tty_.Node("pts/7", pty->Path());
+    ConnectorUtil::Instance().SetSerialName("pts/7");
+    ConnectorUtil::Instance().SetCommType(kCommSerial);
+    ui.Open(*page_);
+    EXPECT_EQ(ui.Items("CbSerialPort"), (std::vector<std::string>{"ttyS0", "pts/7"}));
+    EXPECT_EQ(ui.Text("CbSerialPort"), "pts/7");
+    EXPECT_EQ(ConnectorUtil::Instance().GetSerialName(), "pts/7");
+
+    ui.Click("btBack");
+    pty.reset(); // the pseudo-terminal and its node are gone
+    ui.Open(*page_);
+    EXPECT_EQ(ui.Items("CbSerialPort"), (std::vector<std::string>{"ttyS0"}));
+    EXPECT_EQ(ConnectorUtil::Instance().GetSerialName(), "ttyS0");
 }
 
 TEST_F(SettingsTest, WithoutPortsNothingIsStoredAndTheHiddenRowsNeverShow)

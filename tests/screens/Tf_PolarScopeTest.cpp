@@ -111,6 +111,16 @@ private:
     bool hadTz_ = false;
 };
 
+TEST_F(PolarScopeTest, TheTitleBarCarriesItsNames)
+{
+    SaveSite(48.1, -11.5);
+    ui.Open(*GetPolarScopeForm());
+    EXPECT_EQ(GetPolarScopeForm()->objectName(), "f_PolarScope");
+    EXPECT_TRUE(ui.Visible("tbTool"));
+    EXPECT_TRUE(ui.Visible("tbTool/lbTitle"));
+    EXPECT_TRUE(ui.Visible("tbTool/btnLocation"));
+}
+
 TEST_F(PolarScopeTest, NorthernDialPlacesThePoleStarAtItsClockAngle)
 {
     SaveSite(48.1, -11.5);

@@ -6,16 +6,20 @@
 #include "ui/AniIndicator.h"
 #include "ui/PasswordEdit.h"
 #include "ui/Switch.h"
+#include "ui/StyleSheets.h"
 #include "ui/Timer.h"
+#include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -163,6 +167,8 @@ TEST_F(WifiConfigTest, ApplyRefusesTheFirstBadEntryAndWritesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!GetAppCore().Connection())
+            Connect();
         OpenWith(AccessPoint());
         (c.station ? page_->swSta : page_->swAp)->setChecked(true);
         page_->cbApSec->setCurrentIndex(c.security);
@@ -185,6 +191,8 @@ TEST_F(WifiConfigTest, ApplyRefusesTheFirstBadEntryAndWritesNothing)
             EXPECT_TRUE(page_->Busy());
         }
         page_->btBackClick(); // the busy panel covers the button, not the handler
+        // Closed during Apply's wait, the page still ends the wait with its disconnect.
+        EXPECT_EQ(GetAppCore().Connection() == nullptr, c.toast == nullptr);
     }
 }
 
@@ -235,6 +243,86 @@ TEST_F(WifiConfigTest, ApplyWritesTheStationRecordThenDisconnectsAfterTheWait)
     EXPECT_FALSE(IsTop(page_));
     EXPECT_FALSE(page_->Busy());
     EXPECT_FALSE(page_->TmAfterApplyWait->Enabled());
+}
+
+TEST_F(WifiConfigTest, ClosingTheWindowDuringTheWaitStillDropsTheConnection)
+{
+    Connect();
+    OpenWith(AccessPoint());
+    ui.Click("btnApply");
+    ASSERT_EQ(Applied(), 1);
+    ASSERT_TRUE(page_->Busy());
+    ASSERT_FALSE(AppDisconnectWritten());
+
+    ui::GetMainWindow().close();
+    EXPECT_FALSE(IsTop(page_));
+    EXPECT_EQ(GetAppCore().Connection(), nullptr);
+    EXPECT_TRUE(AppDisconnectWritten());
+    EXPECT_FALSE(page_->TmAfterApplyWait->Enabled());
+}
+
+TEST_F(WifiConfigTest, UntouchedTextsGoBackByteForByteAndShowReadably)
+{
+    // Texts a client of a single-byte code page wrote: every byte from 0x80 to 0xFF.
+    std::string apName;
+    std::string staName;
+    std::string staPassword;
+    for (int b = 0x80; b < 0xA0; ++b)
+        apName.push_back(static_cast<char>(b));
+    for (int b = 0xA0; b < 0xDF; ++b)
+        staPassword.push_back(static_cast<char>(b));
+    for (int b = 0xE0; b <= 0xFF; ++b)
+        staName.push_back(static_cast<char>(b));
+    const std::string apPassword = "st\xE4rs-above";
+
+    // The access point's texts: a name that fills its field (no NUL), an 11-byte password.
+    Connect();
+    WifiConfigRecord r = AccessPoint();
+    std::memcpy(r.apName, apName.data(), apName.size());
+    std::strcpy(r.apPassword, apPassword.c_str());
+    OpenWith(r);
+    EXPECT_EQ(page_->edApPass->text(), QString::fromUtf8("st\xC3\xA4rs-above"));
+    EXPECT_EQ(page_->edApSSID->text(), QString::fromLatin1(apName.data(), apName.size()));
+    ui.Click("btnApply");
+    ASSERT_EQ(Applied(), 1);
+    EXPECT_EQ(Text(addr::kName, 32), apName);
+    EXPECT_EQ(Text(addr::kApPassword, 64), apPassword);
+    page_->btBackClick();
+
+    // The station's texts.
+    Connect();
+    r = AccessPoint();
+    r.mode = 1;
+    std::memcpy(r.staName, staName.data(), staName.size());
+    std::memcpy(r.staPassword, staPassword.data(), staPassword.size());
+    OpenWith(r);
+    EXPECT_EQ(page_->edStaSSID->text(), QString::fromLatin1(staName.data(), staName.size()));
+    ui.Click("btnApply");
+    ASSERT_EQ(Applied(), 2);
+    EXPECT_EQ(Text(addr::kStaName, 32), staName);
+    EXPECT_EQ(Text(addr::kStaPassword, 64), staPassword);
+}
+
+TEST_F(WifiConfigTest, EntriesAreAsTallAsTheBoxesAndARefusalStaysDimAtNight)
+{
+    for (const ui::Style style : {ui::Style::Day, ui::Style::Night}) {
+        ui::ApplyStyle(style);
+        OpenWith(AccessPoint());
+        for (QLineEdit* edit : {page_->edApSSID, page_->edApPass, page_->edStaSSID, page_->edStaPass})
+            EXPECT_EQ(edit->height(), page_->cbApSec->height()) << edit->objectName().toStdString();
+        Type(page_->edApSSID, "");
+        ASSERT_TRUE(page_->recApSSID->isVisible());
+        const QImage refusal = page_->recApSSID->grab().toImage();
+        int greenOrBlue = 0;
+        for (int y = 0; y < refusal.height(); ++y)
+            for (int x = 0; x < refusal.width(); ++x)
+                greenOrBlue = std::max({greenOrBlue, refusal.pixelColor(x, y).green(), refusal.pixelColor(x, y).blue()});
+        if (style == ui::Style::Night)
+            EXPECT_LE(greenOrBlue, 0x40) << "the refusal must not glare at night";
+        else
+            EXPECT_GT(greenOrBlue, 0x40) << "by day the refusal is the light red";
+        ui.Click("btBack");
+    }
 }
 
 TEST_F(WifiConfigTest, AnAccessPointRecordCarriesItsSecurityCodeAndBothGroupsTexts)

@@ -18,6 +18,8 @@ public:
 
     // Whether startUpdates fails at once, as a source without a working device does.
     bool refuseStart = false;
+    // What the source can position by: none for a location service without any source.
+    PositioningMethods methods = AllPositioningMethods;
     bool running = false;
 
     // Reports a position as the platform would (NaN for a value it does not know).
@@ -37,7 +39,7 @@ public:
     }
 
     QGeoPositionInfo lastKnownPosition(bool) const override { return last_; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    PositioningMethods supportedPositioningMethods() const override { return methods; }
     int minimumUpdateInterval() const override { return 0; }
     Error error() const override { return error_; }
     void startUpdates() override
@@ -68,6 +70,7 @@ public:
                 return nullptr;
             auto* source = new FakeLocationSource(parent);
             source->refuseStart = refuseStart;
+            source->methods = methods;
             sources_.push_back(source);
             return source;
         });
@@ -80,6 +83,7 @@ public:
     FakeLocationSource* Last() const { return sources_.empty() ? nullptr : sources_.back().data(); }
 
     bool refuseStart = false;
+    QGeoPositionInfoSource::PositioningMethods methods = QGeoPositionInfoSource::AllPositioningMethods;
 
 private:
     std::vector<QPointer<FakeLocationSource>> sources_;

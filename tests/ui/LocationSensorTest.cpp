@@ -17,6 +17,21 @@ TEST(LocationSensor, WithoutASourceItCannotBeActivated)
     EXPECT_TRUE(std::isnan(sensor.Latitude()));
 }
 
+TEST(LocationSensor, ASourceThatCanPositionByNoMeansIsNoSensor)
+{
+    // A location service that runs without any source behind it would never report.
+    FakeLocationSources sources;
+    sources.methods = QGeoPositionInfoSource::NoPositioningMethods;
+    ui::LocationSensor sensor;
+    sensor.SetActive(true);
+    EXPECT_FALSE(sensor.Active());
+    EXPECT_EQ(sources.Last(), nullptr); // dropped at once, never started
+
+    sources.methods = QGeoPositionInfoSource::SatellitePositioningMethods;
+    sensor.SetActive(true);
+    EXPECT_TRUE(sensor.Active());
+}
+
 TEST(LocationSensor, ReportsPositionsWhileActiveAndForgetsThemWhenStartedAgain)
 {
     FakeLocationSources sources;

@@ -11,6 +11,7 @@
 #include "app/Toaster.h"
 #include "driver/CMC_Quor.h"
 #include "driver/WifiConfigRecord.h"
+#include "foundation/RtlUtil.h"
 #include "foundation/TextFormat.h"
 #include "foundation/Translate.h"
 #include "link/ConnectorUtil.h"
@@ -28,12 +29,14 @@
 #include "screens/Tf_ResponseTime.h"
 #include "screens/Tf_Settings.h"
 #include "screens/Tf_WifiConfig.h"
+#include "ui/ClickLabel.h"
 #include "ui/ListBox.h"
 #include "ui/NumberBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -231,6 +234,28 @@ const std::vector<ScreenRow>& ScreenTable()
              GetAppCore().Disconnect(false, false);
              GetAppCore().SetDxnWifiOff(false);
          }},
+        {"connect-popup-list", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             ShowConnectPopup(nullptr, nullptr);
+             // The list as a search fills it, without searching: no picture sends anything.
+             Tf_ConnectPopup* popup = GetConnectPopup();
+             ConnectorUtil::Instance().SetCommType(kCommNetwork);
+             popup->RefreshButtons();
+             popup->lbNotFound->hide();
+             popup->lbHelp->hide();
+             popup->lstDevices->AddItem("Orion-7", "192.168.4.1");
+             popup->lstDevices->AddItem(QString::fromStdString(DeviceTextToUtf8("Caf\xE9-Scope")), "192.168.4.23");
+             popup->lstDevices->AddItem("Kelvane-1234", "192.168.4.40");
+             popup->lstDevices->setCurrentRow(1);
+             popup->lstDevices->show();
+             return nullptr;
+         },
+         400,
+         [] {
+             GetConnectPopup()->lstDevices->clear();
+             GetConnectPopup()->btnCancelClick();
+             ConnectorUtil::Instance().SetCommType(kCommSerial);
+         }},
         {"settings", [](ScreenStage& stage) -> QWidget* {
              stage.Open(*GetSettingsForm());
              return nullptr;
@@ -246,6 +271,17 @@ const std::vector<ScreenRow>& ScreenTable()
              std::strcpy(record->staFixedIp, "192.168.4.20");
              GetWifiConfigForm()->SetRecord(std::move(record));
              stage.Open(*GetWifiConfigForm());
+             return nullptr;
+         }},
+        {"wifi-config-refused", [](ScreenStage& stage) -> QWidget* {
+             auto record = std::make_unique<WifiConfigRecord>();
+             record->mode = 2;
+             record->apSecurity = 3;
+             std::strcpy(record->apPassword, "short");
+             GetWifiConfigForm()->SetRecord(std::move(record));
+             stage.Open(*GetWifiConfigForm());
+             GetWifiConfigForm()->ValidateApSsid();
+             GetWifiConfigForm()->ValidateApPassword();
              return nullptr;
          }},
         {"location", [](ScreenStage& stage) -> QWidget* {
