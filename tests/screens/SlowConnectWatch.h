@@ -1,9 +1,9 @@
 #pragma once
 
 // Watches the main menu while a slow tracker connects at start-up: whether the menu had
-// painted a frame when the tracker got its first request, how often the footer's spinner was
-// painted between the tracker's first and latest request (a window held by the exchanges
-// paints nothing then), and what the footer showed while the attempt ran.
+// painted a frame when the tracker got its first request, between how many of the tracker's
+// consecutive requests the footer's spinner was not painted at all (a window held by the
+// exchanges paints nothing then), and what the footer showed while the attempt ran.
 //
 //   SlowConnectWatch watch(*menu);
 //   options.onRequest = [&](const fake::LoggedRequest&) { watch.OnRequest(); };
@@ -41,16 +41,17 @@ public:
     // The tracker's request hook, on its I/O thread.
     void OnRequest()
     {
-        if (requests_++ == 0) {
+        const int paints = spinnerFrames_.Paints();
+        if (requests_++ == 0)
             paintedAtFirstRequest_ = menuFrames_.Painted();
-            spinnerPaintsAtFirst_ = spinnerFrames_.Paints();
-        }
-        spinnerPaintsAtLatest_ = spinnerFrames_.Paints();
+        else if (paints == spinnerPaintsAtLatest_)
+            gapsWithoutSpinnerFrame_++;
+        spinnerPaintsAtLatest_ = paints;
     }
 
     bool PaintedAtFirstRequest() const { return paintedAtFirstRequest_; }
     int Requests() const { return requests_; }
-    int SpinnerPaintsDuringExchanges() const { return spinnerPaintsAtLatest_ - spinnerPaintsAtFirst_; }
+    int GapsWithoutSpinnerFrame() const { return gapsWithoutSpinnerFrame_; }
     const std::set<std::string>& ShownWhileBusy() const { return shownWhileBusy_; }
 
 private:
@@ -60,7 +61,7 @@ private:
     QTimer sampler_;
     std::atomic<int> requests_{0};
     std::atomic<bool> paintedAtFirstRequest_{false};
-    std::atomic<int> spinnerPaintsAtFirst_{0};
+    std::atomic<int> gapsWithoutSpinnerFrame_{0};
     std::atomic<int> spinnerPaintsAtLatest_{0};
     std::set<std::string> shownWhileBusy_;
 };

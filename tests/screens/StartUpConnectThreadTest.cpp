@@ -57,9 +57,9 @@ TEST_F(StartUpConnectTest, TheMenuIsPaintedFirstAndStaysAliveWhileTheTrackerAnsw
     ASSERT_TRUE(pages::WaitUntil([] { return Connected() && Idle(); }));
 
     EXPECT_TRUE(watch->PaintedAtFirstRequest());
-    // Every reply came 150 ms late: a window held by the exchanges would not have turned its
-    // spinner (80 ms a step) even once between most of them.
-    EXPECT_GE(watch->SpinnerPaintsDuringExchanges(), watch->Requests() / 2) << watch->Requests() << " requests";
+    // Every reply came 150 ms late: a window held by the exchanges would not turn its spinner
+    // (80 ms a step) between them; a live one turns it between nearly all.
+    EXPECT_LE(watch->GapsWithoutSpinnerFrame(), watch->Requests() / 4) << "of " << watch->Requests() << " requests";
     EXPECT_EQ(watch->ShownWhileBusy(), std::set<std::string>{"Connecting... (spinner turning)"});
     EXPECT_EQ(menu->fr_StatusFooter->BtnConnection->text().toStdString(), "FakeTracker");
     EXPECT_FALSE(menu->fr_StatusFooter->AniConnection->isVisible());
