@@ -30,6 +30,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fcntl.h>
@@ -44,6 +46,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -162,12 +165,21 @@ void PageTransition(benchmark::State& state)
 }
 BENCHMARK(PageTransition)->Unit(benchmark::kMicrosecond);
 
-// Until the connection stands, or half a minute has passed.
-void WaitForConnection()
+// Runs the event loop, sleeping while it has nothing to do, until done() holds or half a
+// minute has passed.
+void RunLoopUntil(const std::function<bool()>& done)
 {
-    const Clock::time_point start = Clock::now();
-    while (!GetAppCore().Connection() && Clock::now() - start < std::chrono::seconds(30))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!done())
+        loop.exec();
 }
 
 void FirstFrameWithLateReplies(benchmark::State& state)
@@ -188,10 +200,9 @@ void FirstFrameWithLateReplies(benchmark::State& state)
         pages::FrameWatch watch(menu);
         const FrameWatch::Clock::time_point start = FrameWatch::Clock::now();
         menu->Show();
-        while (!watch.Painted())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        RunLoopUntil([&] { return watch.Painted(); });
         state.SetIterationTime(std::chrono::duration<double>(watch.FirstPaint() - start).count());
-        WaitForConnection();
+        RunLoopUntil([] { return GetAppCore().Connection() != nullptr; });
         longestStall = std::max(longestStall, watch.LongestStall());
         if (!GetAppCore().Connection()) {
             state.SkipWithError("the silent connect failed");
