@@ -2,9 +2,9 @@
 //
 // StartUpToMainMenu: from spawning tracker-console (in a folder of its own, with its language
 // table, whose settings name a fake tracker's pseudo-terminal as the serial port) to the fake's
-// first request. The main menu's first showing starts the silent connect, whose first exchange
-// follows one pass of the event loop, a 1 ms timer and the opening of the port: the figure is
-// the time to the main menu shown plus those few milliseconds.
+// first request. The main menu's first painted frame starts the silent connect, whose first
+// exchange follows one pass of the event loop, a 1 ms timer, the worker's start and the opening
+// of the port: the figure is the time to the main menu painted plus those few milliseconds.
 //
 // PageTransition: with the main menu shown in this process, opening a page over it (its close
 // handler, the page laid out and painted) and closing it again (the menu shown and painted):
