@@ -2,13 +2,18 @@
 //
 // StartUpToMainMenu: from spawning tracker-console (in a folder of its own, with its language
 // table, whose settings name a fake tracker's pseudo-terminal as the serial port) to the fake's
-// first request. The main menu's first showing starts the silent connect, whose first exchange
-// follows one pass of the event loop, a 1 ms timer and the opening of the port: the figure is
-// the time to the main menu shown plus those few milliseconds.
+// first request. The main menu's first painted frame starts the silent connect, whose first
+// exchange follows one pass of the event loop, a 1 ms timer, the worker's start and the opening
+// of the port: the figure is the time to the main menu painted plus those few milliseconds.
 //
 // PageTransition: with the main menu shown in this process, opening a page over it (its close
 // handler, the page laid out and painted) and closing it again (the menu shown and painted):
 // two transitions per iteration. The page carries a status footer, as most pages do.
+//
+// FirstFrameWithLateReplies/<ms>: in this process, from showing a fresh main menu (which starts
+// the silent connect over the serial type to a fake tracker whose every reply is <ms> late) to
+// the menu's first painted frame. The counter longest_stall_ms is the longest time the event
+// loop went without a pass (nothing painted, no input handled) until the connect had ended.
 
 #include "app/AppCore.h"
 #include "app/AppInit.h"
@@ -19,11 +24,14 @@
 #include "screens/Tf_Main.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "support/FakeTracker.h"
+#include "support/pages/FrameWatch.h"
 #include "ui/Application.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fcntl.h>
@@ -33,10 +41,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -46,6 +56,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using pages::FrameWatch;
 
 // A fresh folder under the temporary directory, removed with the object.
 class TempFolder {
@@ -133,11 +144,9 @@ BENCHMARK(StartUpToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 void PageTransition(benchmark::State& state)
 {
     TempFolder folder;
-    app::StartUpInit();
     // This run's own settings: the serial type on a port that does not exist.
     KVStore::DefaultFileName = (folder.Path() / "Settings.txt").string();
     WriteSerialSettings(KVStore::DefaultFileName, "tracker-bench-no-port");
-    InstallConnectHooks();
     Tf_Main* menu = CreateMainForm();
     menu->Show();
     while (GetAppCore().GetConnectionState() != ConnectionState::Idle)
@@ -156,6 +165,57 @@ void PageTransition(benchmark::State& state)
 }
 BENCHMARK(PageTransition)->Unit(benchmark::kMicrosecond);
 
+// Runs the event loop, sleeping while it has nothing to do, until done() holds or half a
+// minute has passed.
+void RunLoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
+void FirstFrameWithLateReplies(benchmark::State& state)
+{
+    fake::FakeTrackerOptions options;
+    options.udpPort = fake::FakeTracker::kOff;
+    options.pty = true;
+    fake::FakeTracker tracker(options);
+    tracker.AddFault(fake::Fault::Delay(static_cast<int>(state.range(0)), "", 0));
+    TempFolder folder;
+    KVStore::DefaultFileName = (folder.Path() / "Settings.txt").string();
+    WriteSerialSettings(KVStore::DefaultFileName, tracker.PtyPath().substr(5));
+    ConnectorUtil::Instance().SetTimeoutMs(2000);
+
+    FrameWatch::Clock::duration longestStall{};
+    for (auto _ : state) {
+        auto* menu = CreateMainForm();
+        pages::FrameWatch watch(menu);
+        const FrameWatch::Clock::time_point start = FrameWatch::Clock::now();
+        menu->Show();
+        RunLoopUntil([&] { return watch.Painted(); });
+        state.SetIterationTime(std::chrono::duration<double>(watch.FirstPaint() - start).count());
+        RunLoopUntil([] { return GetAppCore().Connection() != nullptr; });
+        longestStall = std::max(longestStall, watch.LongestStall());
+        if (!GetAppCore().Connection()) {
+            state.SkipWithError("the silent connect failed");
+            delete menu;
+            return;
+        }
+        GetAppCore().Disconnect(true, false);
+        delete menu;
+    }
+    state.counters["longest_stall_ms"] = std::chrono::duration<double, std::milli>(longestStall).count();
+}
+BENCHMARK(FirstFrameWithLateReplies)->Arg(0)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +224,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     ui::Application application(argc, argv);
+    app::StartUpInit();
+    InstallConnectHooks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

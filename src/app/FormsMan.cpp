@@ -4,10 +4,12 @@
 #include "app/MessageBus.h"
 #include "foundation/Exception.h"
 #include "foundation/KVStore.h"
+#include "ui/EventBoundary.h"
 #include "ui/MainWindow.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -36,6 +38,7 @@ public:
         owner_.busy_ = false;
         owner_.covering_ = -1;
         owner_.returning_ = -1;
+        owner_.ReleaseSettled();
     }
     Transition(const Transition&) = delete;
     Transition& operator=(const Transition&) = delete;
@@ -108,6 +111,24 @@ void FormsMan::CallSavedHandler(ui::Form* form)
         ui::CloseAction ignored = ui::CloseAction::Hide;
         handler(ignored);
     }
+}
+
+void FormsMan::WhenSettled(std::function<void()> action)
+{
+    if (!busy_) {
+        action();
+        return;
+    }
+    settled_.push_back(std::move(action));
+}
+
+void FormsMan::ReleaseSettled()
+{
+    // From the event loop: whatever the transition's caller does next is done first.
+    for (std::function<void()>& action : std::exchange(settled_, {}))
+        QMetaObject::invokeMethod(
+            this, [this, action = std::move(action)] { ui::RunHandler([&] { WhenSettled(action); }); },
+            Qt::QueuedConnection);
 }
 
 void FormsMan::OpenForm(ui::Form* form)

@@ -50,6 +50,11 @@ public:
     // is shown; outside a transition false when no page is open, else "FormsMan invalid call".
     bool IsReturning() const;
 
+    // Runs action at once outside a transition; inside one, from the event loop after it has
+    // ended, so that a page wanted during another page's showing or closing opens then
+    // instead of being refused.
+    void WhenSettled(std::function<void()> action);
+
     // Closes the top page count + 1 times (count 0 closes one); stops early at the main form.
     void CloseForms(unsigned count);
 
@@ -70,7 +75,10 @@ private:
     ui::MainWindow& window_;
     std::map<const ui::Form*, std::function<void(ui::CloseAction&)>> savedOnClose_;
     std::vector<ui::Form*> stack_;
+    void ReleaseSettled();
+
     bool busy_ = false;
+    std::vector<std::function<void()>> settled_; // waiting for the transition to end
     int covering_ = -1;
     int returning_ = -1;
     bool started_ = false;

@@ -39,7 +39,7 @@ int32_t ResendCount(CommType type)
     return type == kCommSerial ? 0 : 2;
 }
 
-ConnectOutcome RunConnectExchanges(const ConnectTarget& target, const std::function<void()>& pump)
+ConnectOutcome RunConnectExchanges(const ConnectTarget& target)
 {
     if (target.commType != kCommSerial && target.ip.empty())
         return {};
@@ -49,14 +49,12 @@ ConnectOutcome RunConnectExchanges(const ConnectTarget& target, const std::funct
     quor->resends = ResendCount(target.commType);
     if (quor->Connect() != kMrOk)
         return {};
-    pump();
 
     ConnectOutcome outcome;
     if (quor->ReadDeviceName(outcome.deviceName) != kMrOk)
         return {};
     if (!ReadStatusAndParams(quor.get(), outcome.status, outcome.params))
         return {};
-    pump();
     if (quor->SetAppConnected(true) != kMrOk)
         return {};
     outcome.connection = std::move(quor);

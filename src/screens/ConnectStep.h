@@ -10,7 +10,6 @@
 #include "link/StreamSettings.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +46,6 @@ struct ConnectOutcome {
 // Opens the stream, runs the connect sequence, reads the name, the status (and the running
 // program's parameters) and sets the app-connected flag. The first failure ends it: the
 // controller is destroyed (closing its stream) and the outcome is empty. A network target
-// without an address fails before anything is opened. pump runs between exchanges (after the
-// connect sequence and before the app-connected write) so that the page stays alive; it must
-// not start another attempt. Blocks the caller for the length of the exchanges.
-ConnectOutcome RunConnectExchanges(const ConnectTarget& target, const std::function<void()>& pump);
+// without an address fails before anything is opened. Blocks the caller for the length of
+// the exchanges and touches nothing but the controller it makes, so it may run on a worker.
+ConnectOutcome RunConnectExchanges(const ConnectTarget& target);

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -241,6 +242,9 @@ Tf_ConnectPopup::Tf_ConnectPopup(QWidget* owner) : QWidget(owner)
 
 Tf_ConnectPopup::~Tf_ConnectPopup()
 {
+    // A step under way ends first; its outcome is dropped with the popup.
+    if (connectTask_)
+        connectTask_->CancelAndJoin();
     app::MessageBus::Default().Unsubscribe(styleSubscription_);
     QObject::disconnect(appStateConnection_);
     TakeBack();
@@ -449,7 +453,20 @@ void Tf_ConnectPopup::TmUIRefreshTimer()
 
 void Tf_ConnectPopup::DoConnect()
 {
-    ConnectOutcome outcome = RunConnectExchanges(target_, ProcessPendingMessages);
+    // The exchanges run on a worker while the window stays painted and the spinner turns. The
+    // state stays Connecting until FinishConnect, so nothing starts another step meanwhile,
+    // and the controller reaches the core only whole, on the main thread.
+    connectTask_ = ZK::CAsyncTask_Obj::Create(
+        [this, target = target_](const ZK::CAsyncTask& task) {
+            auto outcome = std::make_shared<ConnectOutcome>(RunConnectExchanges(target));
+            task->TaskPostOnMain([this, outcome] { ui::RunHandler([&] { FinishConnect(std::move(*outcome)); }); });
+        },
+        false);
+}
+
+void Tf_ConnectPopup::FinishConnect(ConnectOutcome outcome)
+{
+    connectTask_.reset();
     const bool ok = outcome.Ok();
 
     SetStateText(ok ? "Connected" : "Cannot Connect");
@@ -494,8 +511,10 @@ void Tf_ConnectPopup::lbHelpClick()
 {
     result_ = kResultCancelled;
     Close();
-    // After the continuation: the help page opens over whatever page the popup covered.
-    app::GetBrowserForm()->ShowPage("help", "connect-help.html", {});
+    // After the continuation: the help page opens over whatever page the popup covered, and
+    // only once the navigator is free (a search started by a page's showing runs inside that
+    // page's transition).
+    app::GetFormsMan().WhenSettled([] { app::GetBrowserForm()->ShowPage("help", "connect-help.html", {}); });
 }
 
 void Tf_ConnectPopup::cbWifiOffChange()
@@ -618,6 +637,21 @@ Tf_ConnectPopup* GetConnectPopup()
 }
 
 void ShowConnectPopup(ConnectContinuation continuation, void* user)
+{
+    const bool wasConnected = Connected();
+    WhenConnectIdle([continuation, user, wasConnected] {
+        // Asked for while another attempt ran, which has connected: the caller goes on as
+        // after a connect of its own, without a popup.
+        if (!wasConnected && Connected()) {
+            if (continuation)
+                continuation(user, kResultConnected);
+            return;
+        }
+        GetConnectPopup()->Open(continuation, user);
+    });
+}
+
+void OpenConnectPopup(ConnectContinuation continuation, void* user)
 {
     WhenConnectIdle([continuation, user] { GetConnectPopup()->Open(continuation, user); });
 }

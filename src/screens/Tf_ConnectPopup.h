@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellHooks.h"
+#include "foundation/AsyncTask.h"
 #include "link/LanBroadcast.h"
 #include "screens/ConnectStep.h"
 #include "ui/Form.h"
@@ -36,10 +37,10 @@ using app::ConnectContinuation;
 // 0 connected (or disconnected by the user), 2 cancelled (Cancel, the Back key, the Help
 // link). A failed connect or a search without exactly one tracker leaves it open.
 //
-// The search and the connect step block the main thread but let the event loop run between
-// their exchanges. While one runs (the core's connection state is not Idle) a second one is
-// never started: the popup's own actions are refused, and the entry points (and the main
-// window's close, see Tf_Main) wait until the state is Idle again.
+// The search and the connect step's exchanges run on worker tasks while the window stays
+// painted and handles input. While one runs (the core's connection state is not Idle) a
+// second one is never started: the popup's own actions are refused, and the entry points (and
+// the main window's close, see Tf_Main) wait until the state is Idle again.
 class Tf_ConnectPopup : public QWidget {
     Q_OBJECT
 public:
@@ -63,8 +64,11 @@ public:
     // The connect step's first half: shows "Connecting..." and arms TmUIRefresh, whose tick
     // runs DoConnect against target.
     void Connect(const ConnectTarget& target);
-    // The connect step's blocking half; hands a successful connection to the core.
+    // The connect step's second half: starts the exchanges on a worker, whose outcome comes
+    // back to FinishConnect on the main thread.
     void DoConnect();
+    // Shows the outcome and hands a successful connection to the core.
+    void FinishConnect(ConnectOutcome outcome);
 
     void BtnActionClick();
     void btnCancelClick();
@@ -123,6 +127,7 @@ private:
     bool hiding_ = false; // the direction of the show/hide step
     std::vector<FoundDevice> devices_;
     ConnectTarget target_;
+    ZK::CAsyncTask connectTask_; // the exchanges under way, until FinishConnect
     QPointer<ui::Form> host_; // the page the overlay is lent to
     std::function<void(ui::KeyUpEvent&)> savedKeyUp_;
     QMetaObject::Connection appStateConnection_;
@@ -135,8 +140,12 @@ private:
 Tf_ConnectPopup* GetConnectPopup();
 
 // Shows the popup; when it hides, continuation(user, result) if continuation is set. While a
-// search or connect runs it waits until that has ended.
+// search or connect runs it waits until that has ended; when that attempt connected (and no
+// connection stood when it was asked for), continuation(user, 0) follows and no popup shows.
 void ShowConnectPopup(ConnectContinuation continuation, void* user);
+// Shows the popup for itself (the footer's connection button), connected or not; while a
+// search or connect runs, once that has ended.
+void OpenConnectPopup(ConnectContinuation continuation, void* user);
 // The popup's search or direct connect without showing it; continuation becomes the pending
 // one and is never called by the attempt. While one runs it waits until that has ended.
 void StartSilentConnect(ConnectContinuation continuation, void* user);

@@ -131,11 +131,33 @@ void Tf_Main::FormShow()
         if (GetAppCore().Connection())
             fr_StatusFooter->OnConnectionOrStatusChanged();
         else
-            StartSilentConnect(
-                [](void* user, int) { static_cast<Tf_Main*>(user)->fr_StatusFooter->OnConnectionOrStatusChanged(); },
-                this);
+            silentConnectPending_ = true;
     }
     OnStatusChanged();
+}
+
+void Tf_Main::paintEvent(QPaintEvent* event)
+{
+    ui::Form::paintEvent(event);
+    if (!silentConnectPending_)
+        return;
+    // The start-up's attempt begins once the menu's first frame is on the screen (queued: after
+    // this paint reaches the window), so that the window never waits black for the tracker.
+    silentConnectPending_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ui::RunHandler([this] {
+                if (GetAppCore().Connection())
+                    return;
+                StartSilentConnect(
+                    [](void* user, int) {
+                        static_cast<Tf_Main*>(user)->fr_StatusFooter->OnConnectionOrStatusChanged();
+                    },
+                    this);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void Tf_Main::OnStatusChanged()

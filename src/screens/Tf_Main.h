@@ -10,9 +10,9 @@ class Tfr_StatusFooter;
 // The main menu: the program's main form, under every other page. It shows the title, a
 // button per page (the four shooting programs, manual control, the polar clock, the
 // settings) and the status footer. Its first showing starts a silent connect when no tracker
-// is connected; while a program is active on the tracker only that program's button (in
-// bold) and the polar clock and settings stay enabled; its real close (not a covering by
-// another page) disconnects the tracker.
+// is connected, once the menu's first frame is painted; while a program is active on the
+// tracker only that program's button (in bold) and the polar clock and settings stay
+// enabled; its real close (not a covering by another page) disconnects the tracker.
 class Tf_Main : public ui::Form {
     Q_OBJECT
 public:
@@ -52,6 +52,8 @@ public:
 protected:
     // Holds back the main window's close while a search or connect step runs.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Starts the first showing's silent connect after the first frame.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyLook();
@@ -59,6 +61,7 @@ private:
     int statusSubscription_ = 0;
     int styleSubscription_ = 0;
     bool closeDeferred_ = false;
+    bool silentConnectPending_ = false; // the first showing's attempt waits for the first frame
 };
 
 // Creates the main menu and makes it the main window's main form (the navigator then

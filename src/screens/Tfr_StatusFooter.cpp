@@ -9,6 +9,7 @@
 #include "foundation/TextFormat.h"
 #include "screens/ScreenControls.h"
 #include "screens/Tf_ConnectPopup.h"
+#include "ui/AniIndicator.h"
 #include "ui/EventBoundary.h"
 #include "ui/StyleSheets.h"
 #include "ui/Texts.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr double kBaseFontPt = 13;
 constexpr int kButtonHeight = 40;
 constexpr int kStatusWidth = 80;
+constexpr int kSpinnerSize = 22;
 
 // The connection's colour: in the day style green when connected, dark orange otherwise; in
 // the night style two reds, so that nothing bright shows.
@@ -88,6 +90,16 @@ Tfr_StatusFooter::Tfr_StatusFooter(QWidget* parent) : QFrame(parent)
     BtnStatus->setFixedWidth(kStatusWidth);
     ui::SetText(BtnStatus, "Status");
     BtnPowerLevel = MakeWideButton(BottomToolBar, "BtnPowerLevel", kButtonHeight, kBaseFontPt);
+    // Turns at the button's left end while a search or connect runs; taps go to the button.
+    AniConnection = new ui::AniIndicator(BtnConnection);
+    AniConnection->setObjectName("AniConnection");
+    AniConnection->setFixedSize(kSpinnerSize, kSpinnerSize);
+    AniConnection->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AniConnection->hide();
+    auto* spinnerPlace = new QHBoxLayout(BtnConnection);
+    spinnerPlace->setContentsMargins(4, 0, 0, 0);
+    spinnerPlace->addWidget(AniConnection, 0, Qt::AlignVCenter);
+    spinnerPlace->addStretch(1);
     // The Status button sits in the middle; its column keeps its width while it is hidden.
     auto* row = new QGridLayout(BottomToolBar);
     row->setContentsMargins(4, 3, 4, 3);
@@ -153,6 +165,7 @@ void Tfr_StatusFooter::OnConnectionOrStatusChanged()
     else
         connection = ui::Tr("Not Connected");
     BtnConnection->setText(connection);
+    AniConnection->setVisible(!connected && core.GetConnectionState() != ConnectionState::Idle);
     BtnConnection->setProperty("connected", connected);
     SetPointSize(BtnConnection, connected ? baseFontSize_ - 2.5 : baseFontSize_);
 
@@ -178,7 +191,7 @@ void Tfr_StatusFooter::changeEvent(QEvent* event)
 
 void Tfr_StatusFooter::BtnConnectionClick()
 {
-    ShowConnectPopup([](void* user, int) { static_cast<Tfr_StatusFooter*>(user)->OnConnectionOrStatusChanged(); },
+    OpenConnectPopup([](void* user, int) { static_cast<Tfr_StatusFooter*>(user)->OnConnectionOrStatusChanged(); },
                      this);
 }
 

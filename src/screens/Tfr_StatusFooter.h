@@ -13,6 +13,10 @@
 class QLabel;
 class QToolButton;
 
+namespace ui {
+class AniIndicator;
+}
+
 // The status footer at the foot of most pages: the footer message bar (shown while the
 // posted footer message is not empty), the connection (the tracker's name or what the
 // connect popup is doing), the supply voltage of the last status read, and, while a
@@ -51,6 +55,7 @@ public:
     QToolButton* BtnConnection = nullptr;
     QToolButton* BtnPowerLevel = nullptr;
     QToolButton* BtnStatus = nullptr;
+    ui::AniIndicator* AniConnection = nullptr; // shown while a search or connect runs
 
 protected:
     void changeEvent(QEvent* event) override;

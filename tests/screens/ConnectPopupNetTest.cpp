@@ -2,11 +2,13 @@
 // its close, each fake tracker in a namespace of its own behind a veth pair.
 
 #include "ScreenFixture.h"
+#include "SlowConnectWatch.h"
 
 #include "app/AppInit.h"
 #include "app/Tf_Browser.h"
 #include "foundation/KVStore.h"
 #include "screens/Tf_Main.h"
+#include "screens/Tf_Manual.h"
 #include "screens/Tfr_StatusFooter.h"
 #include "support/PeerNamespace.h"
 #include "ui/MainWindow.h"
@@ -151,6 +153,37 @@ TEST_F(ConnectPopupNetTest, NoneFoundOffersHelpAndAnotherSearch)
     EXPECT_TRUE(app::GetBrowserForm()->WebBrowser->source().path().endsWith("/help/en.connect-help.html"));
 }
 
+// The manual page opened without a connection searches inside its own showing; Help tapped
+// meanwhile ends the popup without a connect and opens the help page once the page is shown,
+// with no error.
+TEST_F(ConnectPopupNetTest, HelpDuringASearchStartedByAPagesShowingOpensTheHelpPage)
+{
+    auto tracker = first.StartTracker({.name = "Orion-7"});
+    bool helpTapped = false;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (helpTapped || GetAppCore().GetConnectionState() != ConnectionState::Searching)
+            return;
+        helpTapped = true;
+        ui.Click("lbHelp");
+    });
+    sampler.start();
+
+    ui.Open(*GetManualForm());
+    ASSERT_TRUE(ui.WaitFor([&] { return ui.Shown() == app::GetBrowserForm(); }));
+    sampler.stop();
+
+    EXPECT_TRUE(helpTapped);
+    EXPECT_TRUE(ui.Dialogs().Dialogs().empty()) << ui.Dialogs().LastMessage();
+    EXPECT_EQ(app::GetFormsMan().Stack(), (std::vector<ui::Form*>{GetManualForm(), app::GetBrowserForm()}));
+    EXPECT_TRUE(Hidden());
+    EXPECT_TRUE(Idle());
+    EXPECT_FALSE(Connected());
+    EXPECT_FALSE(AppConnected(*tracker));
+    EXPECT_EQ(searches, 1);
+}
+
 TEST_F(ConnectPopupNetTest, SeveralFoundWaitForTheUsersPick)
 {
     auto north = first.StartTracker({.name = "North"});
@@ -247,6 +280,32 @@ TEST_F(ProgramNetTest, ConnectsAtStartAndLeavesCleanly)
     const std::vector<MemoryOp> ops = MemoryOps(tracker->RequestTexts());
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops.back(), (MemoryOp{'w', fake::addr::kAppDisconnected, 1}));
+}
+
+// The search and the connect against a tracker whose every reply is late: the menu is painted
+// before the first request and keeps painting, its footer's spinner turning, while they run.
+TEST_F(ProgramNetTest, TheMenuIsPaintedFirstAndStaysAliveWhileTheTrackerAnswersLate)
+{
+    app::StartUpInit();
+    KVStore::DefaultFileName = folder.SettingsPath();
+    std::filesystem::remove(folder.SettingsPath());
+    // A reply time-out well above the lateness, for loaded machines.
+    ConnectorUtil::Instance().SetTimeoutMs(3000);
+    InstallConnectHooks();
+    std::unique_ptr<Tf_Main> menu(CreateMainForm());
+    SlowConnectWatch watch(*menu);
+    auto tracker = first.StartTracker({.name = "Orion-7"}, [&](const fake::LoggedRequest&) { watch.OnRequest(); });
+    tracker->AddFault(fake::Fault::Delay(150, "", 0));
+
+    menu->Show();
+    ASSERT_TRUE(pages::WaitUntil([] { return Connected() && Idle(); }));
+
+    EXPECT_TRUE(watch.PaintedAtFirstRequest());
+    EXPECT_LE(watch.GapsWithoutSpinnerFrame(), watch.Requests() / 4) << "of " << watch.Requests() << " requests";
+    EXPECT_EQ(watch.ShownWhileBusy(),
+              (std::set<std::string>{"Searching... (spinner turning)", "Connecting... (spinner turning)"}));
+    EXPECT_EQ(menu->fr_StatusFooter->BtnConnection->text().toStdString(), "Orion-7");
+    EXPECT_TRUE(AppConnected(*tracker));
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(MainMenuTest, FirstShowingConnectsSilently)
 TEST_F(MainMenuTest, WithoutATrackerTheAttemptRunsOnceAndLeavesNotConnected)
 {
     menu->Show();
-    ASSERT_TRUE(pages::WaitUntil([] { return Idle(); }));
+    // The attempt starts after the menu's first frame.
+    ASSERT_TRUE(pages::WaitUntil([&] { return connectingSeen > 0 && Idle(); }));
     EXPECT_EQ(connectingSeen, 1);
     EXPECT_EQ(Text(menu->fr_StatusFooter->BtnConnection), "Not Connected");
 

@@ -78,7 +78,7 @@ protected:
     // Connects the core to the fake as the popup's connect step does, the popup left aside.
     void ConnectCore()
     {
-        ConnectOutcome outcome = RunConnectExchanges(StoredConnectTarget(""), [] {});
+        ConnectOutcome outcome = RunConnectExchanges(StoredConnectTarget(""));
         ASSERT_TRUE(outcome.Ok());
         AppCore& core = GetAppCore();
         core.AttachConnection(std::move(outcome.connection));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 class PeerNamespace {
 public:
@@ -57,10 +58,13 @@ public:
         }).join();
     }
 
-    // A fake tracker listening on the trackers' port inside the peer namespace.
-    std::unique_ptr<fake::FakeTracker> StartTracker(const fake::FakeDeviceConfig& device) const
+    // A fake tracker listening on the trackers' port inside the peer namespace; onRequest is
+    // the fake's request hook.
+    std::unique_ptr<fake::FakeTracker> StartTracker(const fake::FakeDeviceConfig& device,
+                                                    std::function<void(const fake::LoggedRequest&)> onRequest = {}) const
     {
         fake::FakeTrackerOptions options;
+        options.onRequest = std::move(onRequest);
         options.bindAddress = "0.0.0.0";
         options.udpPort = 11880;
         options.device = device;

@@ -206,6 +206,12 @@ const std::vector<ScreenRow>& ScreenTable()
              MainMenu(stage);
              return nullptr;
          }},
+        {"main-menu-connecting", [](ScreenStage& stage) -> QWidget* {
+             MainMenu(stage);
+             GetAppCore().SetConnectionState(ConnectionState::Connecting);
+             return nullptr;
+         },
+         400, [] { GetAppCore().SetConnectionState(ConnectionState::Idle); }},
         {"main-menu-running", [](ScreenStage& stage) -> QWidget* {
              MainMenu(stage);
              ShowRunningProgram();
