@@ -15,13 +15,15 @@ int main(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
-// Qt is built without the thread sanitizer, so its own locks are invisible to it and the
-// memory calls Qt makes through the sanitizer's interceptors (memmove, realloc) between its
-// threads look like races. Those calls are left to Qt; every access of our own code is still
-// checked. Read only in a build with the thread sanitizer.
+// Qt and the GLib event loop under it are built without the thread sanitizer, so their own
+// locks are invisible to it and the memory calls they make through the sanitizer's
+// interceptors (memmove, realloc, free) between their threads look like races. Those calls are
+// left to them; every access of our own code is still checked. Read only in a build with the
+// thread sanitizer.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n";
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
 }
