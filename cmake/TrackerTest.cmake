@@ -14,6 +14,9 @@ function(tracker_library name)
   endif()
 endfunction()
 
+# The executables of the tests labelled "threaded", all that the ThreadSanitizer run needs built.
+add_custom_target(threaded_tests)
+
 # tracker_test(NAME <name> SOURCES ... LIBS ... [LABELS ...] [NETNS] [QT])
 #   One GoogleTest executable; each of its tests becomes a ctest test.
 #   LABELS "threaded" marks tests that also run under ThreadSanitizer.
@@ -40,6 +43,9 @@ function(tracker_test)
   endif()
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")
+  endif()
+  if("threaded" IN_LIST T_LABELS)
+    add_dependencies(threaded_tests ${T_NAME})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

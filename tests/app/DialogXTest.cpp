@@ -1,5 +1,6 @@
 #include "app/Tf_DialogX.h"
 
+#include "support/pages/ManualAnimationClock.h"
 #include "support/pages/PageHarness.h"
 #include "ui/Form.h"
 #include "ui/MainWindow.h"
@@ -102,8 +103,9 @@ TEST_F(DialogXTest, TheBackKeyCancelsOnlyOnceTheLayerIsInAndThePageGetsItsKeysBa
 
 TEST_F(DialogXTest, APressDuringTheFadeInReversesFromTheOpacityReached)
 {
+    pages::ManualAnimationClock clock;
     dialog.ShowDialog("Delete", "Delete the profile?", "Delete", "Cancel", answers);
-    ASSERT_TRUE(ui.WaitFor([&] { return dialog.Popup().LayerOpacity() > 0.6; }));
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return dialog.Popup().LayerOpacity() > 0.6; }));
     ui.Click("BtnCancel");
     const double reached = dialog.Popup().Animation().StopValue();
     EXPECT_GT(reached, 0.6);
@@ -113,7 +115,7 @@ TEST_F(DialogXTest, APressDuringTheFadeInReversesFromTheOpacityReached)
     // The last press while hiding counts; nothing new starts.
     ui.Click("BtnConfirm");
     EXPECT_EQ(dialog.Popup().GetState(), State::Hiding);
-    ASSERT_TRUE(WaitHidden());
+    ASSERT_TRUE(clock.AdvanceUntil([&] { return dialog.Popup().GetState() == State::Hidden; }));
     EXPECT_EQ(answers->results, std::vector<int>{1});
 }
 

@@ -327,7 +327,7 @@ TEST(AxisOperationsVersion, StoredPartsAndFailedInquiry)
     d.firmwareMajor = 1;
     d.firmwareMinor = 10;
     d.model = 0x82;
-    FakeLink link(d);
+    FakeLink link(d, FakeLink::Extra::None, test_times::kLostReplyTimeoutMs);
     auto quor = link.Open<CMC_Quor>();
     ASSERT_EQ(quor->InquireVersion(0), kMrOk);
     const CMC_Calverin::Version v = quor->GetVersion(0);

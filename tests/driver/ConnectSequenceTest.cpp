@@ -146,7 +146,7 @@ TEST(ConnectSequence, VersionInquiryIsRetriedOnce)
         EXPECT_EQ(link.Requests(), (Requests{":e1\r", ":e1\r"}));
     }
     {
-        FakeLink link;
+        FakeLink link({}, FakeLink::Extra::None, test_times::kLostReplyTimeoutMs);
         link.Tracker().AddFault(fake::Fault::Silent());
         auto quor = link.Open<CMC_Quor>(1);
         EXPECT_EQ(quor->Connect(), kMrLinkAxis0);

@@ -2,33 +2,37 @@
 
 #include "driver/CMC_Calverin.h"
 #include "support/FakeTracker.h"
+#include "support/TestTimes.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 // A fake tracker on an ephemeral loopback port with manual device time, and controllers opened
-// to it over the compound UDP stream (or TCP).
+// to it over the compound UDP stream (or TCP), with the tests' generous reply time-out unless a
+// test that loses replies on purpose sets a shorter one.
 class FakeLink {
 public:
-    // Generous, so a loaded machine (sanitizers, parallel tests) never loses a reply by chance.
-    static constexpr int32_t kTimeoutMs = 250;
-
     // The fake also serves TCP or a pseudo-terminal when asked.
     enum class Extra { None, Tcp, Pty };
 
-    explicit FakeLink(const fake::FakeDeviceConfig& device = {}, Extra extra = Extra::None)
-        : tracker_(Options(device, extra))
+    explicit FakeLink(const fake::FakeDeviceConfig& device = {}, Extra extra = Extra::None,
+                      int32_t timeoutMs = test_times::kReplyTimeoutMs)
+        : tracker_(Options(device, extra)), timeoutMs_(timeoutMs)
     {
     }
 
     fake::FakeTracker& Tracker() { return tracker_; }
 
+    // The reply time-out of the controllers opened from now on.
+    int32_t TimeoutMs() const { return timeoutMs_; }
+    void SetTimeoutMs(int32_t timeoutMs) { timeoutMs_ = timeoutMs; }
+
     StreamSettings Settings(CommType type = kCommNetwork) const
     {
         StreamSettings s;
         s.commType = type;
-        s.timeoutMs = kTimeoutMs;
+        s.timeoutMs = timeoutMs_;
         s.ip = "127.0.0.1";
         s.port = static_cast<uint16_t>(type == kCommTcp ? tracker_.TcpPort() : tracker_.UdpPort());
         const std::string pty = tracker_.PtyPath();
@@ -73,6 +77,7 @@ private:
     }
 
     fake::FakeTracker tracker_;
+    int32_t timeoutMs_;
 };
 
 // Device-time waits: a cancel callback whose wait lets the fake's time pass instead of sleeping.

@@ -51,7 +51,7 @@ protected:
         tracker = std::make_unique<fake::FakeTracker>(o);
         watched = tracker.get();
         StreamSettings s;
-        s.timeoutMs = FakeLink::kTimeoutMs;
+        s.timeoutMs = test_times::kReplyTimeoutMs;
         s.ip = "127.0.0.1";
         s.port = static_cast<uint16_t>(tracker->UdpPort());
         eq = std::make_unique<CCalverin_EQ>();

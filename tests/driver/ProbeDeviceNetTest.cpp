@@ -1,6 +1,7 @@
 #include "driver/ProbeDevice.h"
 
 #include "support/FakeTracker.h"
+#include "support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,12 @@ fake::FakeTracker MakeTracker(bool tcp)
     return fake::FakeTracker(options);
 }
 
-ConnectionInfo Request(CommType type)
+ConnectionInfo Request(CommType type, int32_t timeoutMs = test_times::kReplyTimeoutMs)
 {
     ConnectionInfo info;
     info.commType = type;
     info.resends = 1;
-    info.timeoutMs = 250;
+    info.timeoutMs = timeoutMs;
     info.ip = "127.0.0.1";
     return info;
 }
@@ -46,7 +47,7 @@ TEST(ProbeDevice, FailureLeavesTheVersion)
 
     fake::FakeTracker tracker = MakeTracker(false);
     tracker.AddFault(fake::Fault::Silent());
-    EXPECT_FALSE(ProbeDevice(Request(kCommNetwork), version));
+    EXPECT_FALSE(ProbeDevice(Request(kCommNetwork, test_times::kLostReplyTimeoutMs), version));
     EXPECT_EQ(tracker.RequestTexts().size(), 2u);  // the first attempt and one resend
 
     tracker.ClearFaults();

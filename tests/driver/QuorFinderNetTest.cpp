@@ -7,6 +7,7 @@
 #include "link/ConnectorUtil.h"
 #include "support/FakeTracker.h"
 #include "support/PeerNamespace.h"
+#include "support/TestTimes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ protected:
         savedSettings_ = KVStore::DefaultFileName;
         KVStore::DefaultFileName = (std::filesystem::temp_directory_path() /
                                     ("finder-settings-" + std::to_string(::getpid()) + ".txt")).string();
-        ConnectorUtil::Instance().SetTimeoutMs(100);
+        // A name query here loses its replies on purpose and waits each loss out.
+        ConnectorUtil::Instance().SetTimeoutMs(test_times::kLostReplyTimeoutMs);
         north = Start(first, "North");
         full = Start(second, kFullName);
         // A password right behind the name: a read that runs past 32 bytes would show it.

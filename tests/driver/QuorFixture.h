@@ -86,7 +86,8 @@ inline fake::FakeDeviceConfig Firmware(uint8_t major, uint8_t minor, uint8_t mod
 // controller waits for a pending command: its 100 ms pauses pass on the fake's clock.
 class QuorOnFake {
 public:
-    explicit QuorOnFake(const fake::FakeDeviceConfig& device = {}) : link_(device)
+    explicit QuorOnFake(const fake::FakeDeviceConfig& device = {}, int32_t timeoutMs = test_times::kReplyTimeoutMs)
+        : link_(device, FakeLink::Extra::None, timeoutMs)
     {
         quor_ = link_.Connect<CMC_Quor>();
         if (quor_) {

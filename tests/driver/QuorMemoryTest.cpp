@@ -18,7 +18,8 @@ protected:
         ASSERT_TRUE(fake.Connected());
         fake.ClearLog();
     }
-    QuorOnFake fake;
+    // Some of these tests lose replies on purpose and wait each loss out.
+    QuorOnFake fake{{}, test_times::kLostReplyTimeoutMs};
 };
 
 TEST_F(QuorMemoryTest, MultiByteReadIsLittleEndianOneByteAtATime)

@@ -27,7 +27,8 @@ protected:
         return fake.Device([&](fake::FakeDevice& d) { return d.Memory().PeekLE(address, 4); });
     }
 
-    QuorOnFake fake;
+    // Some of these tests lose replies on purpose and wait each loss out.
+    QuorOnFake fake{{}, test_times::kLostReplyTimeoutMs};
 };
 
 std::vector<MemoryOp> Write32(uint16_t address, uint32_t value)

@@ -155,7 +155,7 @@ TEST(QuorTaskTest, RunGivesUpOnATrackerThatStaysBusy)
 
 TEST(QuorTaskTest, FailedFieldWriteLeavesTheProgramUnstarted)
 {
-    QuorOnFake fake;
+    QuorOnFake fake({}, test_times::kLostReplyTimeoutMs);
     ASSERT_TRUE(fake.Connected());
     fake::Fault fifthField = fake::Fault::Refuse("N1", 1);
     fifthField.skip = 9; // 72, the four bytes of 48 and of 64
@@ -268,7 +268,7 @@ TEST(QuorTaskTest, ReadTaskParamsGivesBackWhatWasRun)
 
 TEST(QuorTaskTest, FailedReadBackLeavesThePartReadSoFar)
 {
-    QuorOnFake fake;
+    QuorOnFake fake({}, test_times::kLostReplyTimeoutMs);
     ASSERT_TRUE(fake.Connected());
     ASSERT_EQ(fake.Quor().RunTask(Task(3)), 0);
     fake::Fault rateRead = fake::Fault::Drop("n1", 1);

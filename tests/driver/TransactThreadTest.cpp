@@ -125,7 +125,7 @@ TEST(TransactThreads, TransactionsNeverInterleave)
 
 TEST(TransactThreads, TwoThreadsThroughTheFakeTracker)
 {
-    FakeLink link;
+    FakeLink link({}, FakeLink::Extra::None, test_times::kLostReplyTimeoutMs);
     auto quor = link.Connect<CMC_Quor>(2);
     ASSERT_TRUE(quor);
     // The first position read loses two replies and succeeds on its third attempt.
@@ -155,7 +155,7 @@ TEST(TransactThreads, TwoThreadsThroughTheFakeTracker)
     EXPECT_EQ(s.requests, 2 * kPerThread + 12);  // the connect's exchanges count too
     EXPECT_EQ(s.resent, 1);
     EXPECT_EQ(s.resentSucceeded, 1);
-    EXPECT_GE(s.maxSucceededMs, 2 * FakeLink::kTimeoutMs);
+    EXPECT_GE(s.maxSucceededMs, 2 * test_times::kLostReplyTimeoutMs);
 }
 
 }  // namespace

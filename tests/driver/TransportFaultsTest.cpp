@@ -30,7 +30,8 @@ protected:
         EXPECT_EQ(value, kPosition);
     }
 
-    FakeLink link_;
+    // Replies are lost here on purpose, and each loss waits out the time-out.
+    FakeLink link_{{}, FakeLink::Extra::None, test_times::kLostReplyTimeoutMs};
     std::unique_ptr<CMC_Quor> quor_;
 };
 
@@ -44,21 +45,21 @@ TEST_F(TransportFaults, DroppedRepliesAreResent)
     EXPECT_EQ(s.requests, 1);
     EXPECT_EQ(s.resentSucceeded, 1);
     EXPECT_EQ(s.lastResends, 2);
-    EXPECT_GE(s.lastMs, 2 * FakeLink::kTimeoutMs);
+    EXPECT_GE(s.lastMs, 2 * test_times::kLostReplyTimeoutMs);
 }
 
 TEST_F(TransportFaults, LateReplyServesTheResendAndIsNotReadTwice)
 {
     ASSERT_TRUE(quor_);
     // Both attempts' replies come late: the first one's arrives during the second attempt.
-    link_.Tracker().AddFault(fake::Fault::Delay(FakeLink::kTimeoutMs * 3 / 2, "j1", 2));
+    link_.Tracker().AddFault(fake::Fault::Delay(test_times::kLostReplyTimeoutMs * 3 / 2, "j1", 2));
     ExpectPositionRead();
     CUART::Statistics s = quor_->GetStatistics();
     EXPECT_EQ(s.lastResends, 1);
     EXPECT_EQ(s.resentSucceeded, 1);
 
     // The second late reply must not pass for the reply of the next request.
-    SleepMs(2 * FakeLink::kTimeoutMs);
+    SleepMs(2 * test_times::kLostReplyTimeoutMs);
     EXPECT_EQ(quor_->ReadStatus(0), kMrOk);
     ExpectPositionRead();
     s = quor_->GetStatistics();

@@ -57,6 +57,7 @@ TEST_F(DisconnectEdgeTest, WithoutAConnectionNothingIsSent)
 
 TEST_F(DisconnectEdgeTest, ASilentTrackerStillLosesTheConnection)
 {
+    link_.SetTimeoutMs(test_times::kLostReplyTimeoutMs);
     ASSERT_NO_FATAL_FAILURE(Connect());
     link_.Tracker().AddFault(fake::Fault::Silent());
     GetAppCore().Disconnect(true, false);

@@ -3,10 +3,12 @@
 #include "foundation/Exception.h"
 #include "foundation/MainThread.h"
 #include "foundation/TimeUtil.h"
+#include "support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -23,7 +25,8 @@ struct Sentinel {
 
 void WaitUntilFinished(const CAsyncTask& task)
 {
-    for (int i = 0; i < 2000 && !task->IsFinished(); ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(test_times::kWaitLimitMs);
+    while (!task->IsFinished() && std::chrono::steady_clock::now() < limit)
         SleepMs(1);
     ASSERT_TRUE(task->IsFinished());
 }
@@ -115,7 +118,7 @@ TEST(AsyncTask, PostedResultsArriveInOrderUnlessCancelled)
     EXPECT_EQ(delivered.size(), 2u) << "a post taken after cancel-and-join is skipped";
 
     task.reset();
-    ASSERT_EQ(destroyedOn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(destroyedOn.wait_for(std::chrono::milliseconds(test_times::kWaitLimitMs)), std::future_status::ready);
     EXPECT_EQ(destroyedOn.get(), std::this_thread::get_id());
 }
 
@@ -132,7 +135,7 @@ TEST(AsyncTask, PostKeepsTheTaskAliveUntilTheMainThreadTakesIt)
     EXPECT_EQ(destroyedOn.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
     EXPECT_EQ(mainThread.RunPending(), 1);
     EXPECT_TRUE(ran);
-    ASSERT_EQ(destroyedOn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(destroyedOn.wait_for(std::chrono::milliseconds(test_times::kWaitLimitMs)), std::future_status::ready);
     EXPECT_EQ(destroyedOn.get(), std::this_thread::get_id()) << "freed where the post ran";
 }
 
@@ -152,7 +155,7 @@ TEST(AsyncTask, LastHandleDroppedEarlyDestroysTheTaskOnItsWorker)
         false);
     const std::thread::id worker = bodyThread.get_future().get();
     go.set_value();
-    ASSERT_EQ(destroyedOn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(destroyedOn.wait_for(std::chrono::milliseconds(test_times::kWaitLimitMs)), std::future_status::ready);
     EXPECT_EQ(destroyedOn.get(), worker);
 }
 

@@ -2,15 +2,17 @@
 
 #include "foundation/Nullable.h"
 #include "mount/CMount.h"
+#include "support/TestTimes.h"
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-// Polls a condition that a worker thread will make true, for up to about five seconds.
+// Polls a condition that a worker thread will make true, for up to the tests' wait limit.
 inline bool Eventually(const std::function<bool()>& pred)
 {
-    for (int i = 0; i < 5000; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(test_times::kWaitLimitMs);
+    while (std::chrono::steady_clock::now() < limit) {
         if (pred())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -2,6 +2,7 @@
 
 #include "astro/CLocation.h"
 #include "foundation/TimeUtil.h"
+#include "support/TestTimes.h"
 
 #include <chrono>
 
@@ -67,7 +68,7 @@ std::vector<McCall> ScriptedController::CallsOf(const std::string& op) const
 bool ScriptedController::WaitForCalls(const std::string& op, size_t n) const
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] {
+    return changed_.wait_for(lock, std::chrono::milliseconds(test_times::kWaitLimitMs), [&] {
         size_t count = 0;
         for (const McCall& c : calls_)
             count += c.op == op;
@@ -91,7 +92,7 @@ void ScriptedController::ReleaseCalls(const std::string& op)
 bool ScriptedController::WaitUntilHeld(const std::string& op, size_t n) const
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] {
+    return changed_.wait_for(lock, std::chrono::milliseconds(test_times::kWaitLimitMs), [&] {
         const auto it = holding_.find(op);
         return it != holding_.end() && it->second >= n;
     });

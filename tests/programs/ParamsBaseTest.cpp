@@ -201,7 +201,7 @@ TEST_F(ParamsBaseTest, StopOfAProgramWhoseFramesAreAllTakenOnlySaysItIsDone)
 
 TEST_F(ParamsBaseTest, AFailedStopStillShowsNoProgramThenSaysSoAndDisconnects)
 {
-    Connect();
+    Connect(Firmware(3, 10), test_times::kLostReplyTimeoutMs);
     RunOnTracker(2, 0, 2000, 0);
     ASSERT_TRUE(RefreshStatus());
     page.DoAction();

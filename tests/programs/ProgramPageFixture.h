@@ -14,6 +14,7 @@
 #include "app/Toaster.h"
 #include "driver/QuorFixture.h"
 #include "foundation/KVStore.h"
+#include "support/TestTimes.h"
 #include "support/pages/PageHarness.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,9 @@ protected:
 
     // A tracker of that firmware, connected and held by the core; traffic so far cleared.
     void Connect(uint8_t major = 3, uint8_t minor = 10) { Connect(Firmware(major, minor)); }
-    void Connect(const fake::FakeDeviceConfig& device)
+    void Connect(const fake::FakeDeviceConfig& device, int32_t timeoutMs = test_times::kReplyTimeoutMs)
     {
-        link_ = std::make_unique<FakeLink>(device);
+        link_ = std::make_unique<FakeLink>(device, FakeLink::Extra::None, timeoutMs);
         ConnectAgain();
     }
 

@@ -1,5 +1,6 @@
-// scripts/run --demo, run as a user would (offscreen): it starts the fake tracker and the
-// program, which connects to it over the serial type.
+// The demo as scripts/run --demo starts it once built, run as a user would (offscreen):
+// scripts/demo starts the fake tracker and the program that the build installed in the demo
+// folder, which connects to the fake over the serial type. Nothing is built or installed here.
 
 #include <signal.h>
 #include <spawn.h>
@@ -50,9 +51,8 @@ TEST(DemoRunTest, StartsTheFakeTrackerAndConnectsToIt)
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string script = std::string(TRACKER_SOURCE_DIR) + "/scripts/run";
-    std::string demo = "--demo";
-    char* argv[] = {script.data(), demo.data(), nullptr};
+    std::string script = std::string(TRACKER_SOURCE_DIR) + "/scripts/demo";
+    char* argv[] = {script.data(), nullptr};
 
     // A session of its own, so that the script, the fake and the program end together.
     posix_spawnattr_t attributes;
@@ -71,7 +71,7 @@ TEST(DemoRunTest, StartsTheFakeTrackerAndConnectsToIt)
         connected = AppConnectedInLog(log);
         ended = waitpid(pid, &status, WNOHANG) == pid;
     }
-    EXPECT_FALSE(ended) << "scripts/run --demo ended early with status " << status;
+    EXPECT_FALSE(ended) << "scripts/demo ended early with status " << status;
     if (!ended) {
         kill(-pid, SIGTERM);
         waitpid(pid, &status, 0);

@@ -57,6 +57,7 @@ TEST_F(ResponseTimeTest, WithoutAConnectionOnlyTheUnavailablePanelShows)
 
 TEST_F(ResponseTimeTest, TheTestCountsLostRepliesAndResendsAsTheTrackerSawThem)
 {
+    link_.SetTimeoutMs(test_times::kLostReplyTimeoutMs);
     Connect();
     GetAppCore().Connection()->resends = 2;
     GetAppCore().Connection()->ResetStatistics();
@@ -83,7 +84,7 @@ TEST_F(ResponseTimeTest, TheTestCountsLostRepliesAndResendsAsTheTrackerSawThem)
     EXPECT_EQ(HistogramTotal(), all);
     // The failed request waited out three reply time-outs.
     EXPECT_GE(page_->LbH[5]->text().toInt(), 1);
-    EXPECT_GE(Figure("LsiMaxResp"), 3 * FakeLink::kTimeoutMs);
+    EXPECT_GE(Figure("LsiMaxResp"), 3 * test_times::kLostReplyTimeoutMs);
     EXPECT_LT(Figure("LsiMaxSuccessfulResp"), Figure("LsiMaxResp"));
 
     ui.Click("BtnClear");

@@ -14,6 +14,7 @@
 #include "link/ConnectorUtil.h"
 #include "screens/Tf_ConnectPopup.h"
 #include "support/FakeTracker.h"
+#include "support/TestTimes.h"
 #include "support/pages/PageHarness.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ struct ContinuationLog {
 // SetUp runs.
 class TrackerFixture : public testing::Test {
 protected:
-    static constexpr int32_t kTimeoutMs = 250;
     static constexpr const char* kNoPort = "tracker-test-no-such-port";
 
     void SetUp() override
@@ -44,7 +44,7 @@ protected:
         ConnectorUtil& stored = ConnectorUtil::Instance();
         stored.SetCommType(kCommSerial);
         stored.SetSerialName(kNoPort);
-        stored.SetTimeoutMs(kTimeoutMs);
+        stored.SetTimeoutMs(test_times::kReplyTimeoutMs);
     }
 
     void TearDown() override

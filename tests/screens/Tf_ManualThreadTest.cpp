@@ -183,6 +183,7 @@ TEST_F(ManualPageTest, AReleaseOutsideTheButtonStopsTheAxis)
 
 TEST_F(ManualPageTest, ALostMoveReplyIsRetriedWhileTheBusyIndicatorShows)
 {
+    link_.SetTimeoutMs(test_times::kLostReplyTimeoutMs);
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     EXPECT_FALSE(Busy());
     link_.Tracker().AddFault(fake::Fault::Drop("J1", 0));
@@ -201,6 +202,7 @@ TEST_F(ManualPageTest, ALostMoveReplyIsRetriedWhileTheBusyIndicatorShows)
 
 TEST_F(ManualPageTest, FailingReadsShowTheBusyIndicatorAndKeepTheAmount)
 {
+    link_.SetTimeoutMs(test_times::kLostReplyTimeoutMs);
     ASSERT_NO_FATAL_FAILURE(ShowConnected());
     link_.Tracker().AddFault(fake::Fault::Drop("j1", 0));
     Press("BtnL");
@@ -229,7 +231,7 @@ TEST_F(ManualPageTest, DisconnectWhileTheReaderRunsDropsItsReadings)
     // Readings of the turned axis reach the tracker's log but are not delivered yet: the
     // event loop does not run until the disconnect is over.
     link_.Tracker().ClearRequests();
-    ASSERT_TRUE(link_.Tracker().WaitForRequests(2, 20000));
+    ASSERT_TRUE(link_.Tracker().WaitForRequests(2, test_times::kWaitLimitMs));
     GetAppCore().Disconnect(true, false);
     const size_t sent = link_.Requests().size();
 

@@ -286,6 +286,7 @@ TEST_F(PolarScopeTest, LightWithoutAConnectionAsksToConnectFirst)
 TEST_F(PolarScopeTest, ALightRequestWithoutAnswerDisconnects)
 {
     SaveSite(48.1, -11.5);
+    link_.SetTimeoutMs(test_times::kLostReplyTimeoutMs);
     ASSERT_NO_FATAL_FAILURE(Connect());
     ui.Open(*GetPolarScopeForm());
     link_.Tracker().AddFault(fake::Fault::Silent());

@@ -1,6 +1,7 @@
 #include "support/FakeTracker.h"
 
 #include "foundation/Exception.h"
+#include "support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 namespace fake {
 namespace {
 
-constexpr int kReplyWaitMs = 2000;  // generous: a reply normally comes in microseconds
+constexpr int kReplyWaitMs = test_times::kReplyTimeoutMs; // a reply normally comes in microseconds
 constexpr int kSilenceWaitMs = 150; // how long "no reply" is watched for
 
 // Reads what arrives on fd within timeoutMs (one datagram, or what a stream has so far).

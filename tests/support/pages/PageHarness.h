@@ -40,6 +40,7 @@
 // - Waiting: WaitFor runs the event loop until the condition holds (20 s limit by default, for
 //   loaded machines); ProcessEventsFor only for proving that something does NOT happen.
 
+#include "support/TestTimes.h"
 #include "support/pages/TestDialogService.h"
 
 #include <QString>
@@ -60,7 +61,7 @@ namespace pages {
 
 // Runs the event loop until the condition holds or the limit passes (a generous one: a
 // loaded machine must not fail a test); returns the condition's last answer.
-bool WaitUntil(const std::function<bool()>& condition, int limitMs = 20000);
+bool WaitUntil(const std::function<bool()>& condition, int limitMs = test_times::kWaitLimitMs);
 
 // Runs the event loop for a while, for tests that show that something does NOT happen.
 void ProcessEventsFor(int ms);
@@ -178,9 +179,9 @@ public:
     // The text of the toast showing now; empty when none shows.
     std::string Toast() const;
     // Waits until a toast with this text shows.
-    bool WaitForToast(std::string_view text, int limitMs = 20000) const;
+    bool WaitForToast(std::string_view text, int limitMs = test_times::kWaitLimitMs) const;
 
-    bool WaitFor(const std::function<bool()>& condition, int limitMs = 20000) const
+    bool WaitFor(const std::function<bool()>& condition, int limitMs = test_times::kWaitLimitMs) const
     {
         return WaitUntil(condition, limitMs);
     }
